@@ -1,0 +1,106 @@
+#include "platform/jet/catalog.h"
+
+#include "platform/jet/row.h"
+#include "platform/jet/table_cursor.h"
+#include "platform/jet/table_def.h"
+#include "platform/jet/value.h"
+
+#include <optional>
+
+namespace kova::jet {
+namespace {
+
+constexpr std::uint32_t kCatalogPage = 2;
+
+const Column* findColumn(const TableDef& def, const char* name)
+{
+    for (const Column& c : def.columns)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+const Column& requireColumn(const TableDef& def, const char* name)
+{
+    const Column* c = findColumn(def, name);
+    if (!c)
+        damaged(kCatalogPage, std::string("the catalog has no column ") + name);
+    return *c;
+}
+
+std::string textOf(const Value& v)
+{
+    const std::string* s = std::get_if<std::string>(&v);
+    return s ? *s : std::string();
+}
+
+std::int64_t numberOf(const Value& v)
+{
+    if (auto p = std::get_if<std::int16_t>(&v))
+        return *p;
+    if (auto p = std::get_if<std::int32_t>(&v))
+        return *p;
+    if (auto p = std::get_if<std::uint8_t>(&v))
+        return *p;
+    return 0;
+}
+
+} // namespace
+
+std::vector<CatalogEntry> readCatalog(const std::shared_ptr<PageFile>& file, const Format& format,
+                                      std::uint16_t codePage)
+{
+    const TableDef def = readTableDef(*file, format, codePage, kCatalogPage);
+    const Column& id = requireColumn(def, "Id");
+    const Column& name = requireColumn(def, "Name");
+    const Column& type = requireColumn(def, "Type");
+    const Column& flags = requireColumn(def, "Flags");
+    const Column* database = findColumn(def, "Database");
+    const Column* foreign = findColumn(def, "ForeignName");
+    const Column* connect = findColumn(def, "Connect");
+
+    const ValueContext context{*file, format, codePage};
+    TableCursor cursor(file, format, def);
+    std::vector<CatalogEntry> entries;
+    for (std::uint64_t i = 0; cursor.seek(i); ++i) {
+        RowData data = cursor.row();
+        Row row(data.bytes, format, def);
+        const auto kind = numberOf(readValue(context, row, type, 0));
+        if (kind != 1 && kind != 4 && kind != 6)
+            continue;
+        CatalogEntry e;
+        e.type = static_cast<ObjectType>(kind);
+        e.name = textOf(readValue(context, row, name, 0));
+        e.id = static_cast<std::int32_t>(numberOf(readValue(context, row, id, 0)));
+        e.flags = static_cast<std::uint32_t>(numberOf(readValue(context, row, flags, 0)));
+        if (e.type == ObjectType::LinkedTable || e.type == ObjectType::OdbcTable) {
+            if (database)
+                e.database = textOf(readValue(context, row, *database, 0));
+            if (foreign)
+                e.foreignName = textOf(readValue(context, row, *foreign, 0));
+            if (connect)
+                e.connect = textOf(readValue(context, row, *connect, 0));
+        }
+        e.record = i;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::vector<std::uint8_t> readCatalogProperties(const std::shared_ptr<PageFile>& file, const Format& format,
+                                                std::uint16_t codePage, std::uint64_t record)
+{
+    const TableDef def = readTableDef(*file, format, codePage, kCatalogPage);
+    const Column* props = findColumn(def, "LvProp");
+    TableCursor cursor(file, format, def);
+    if (!props || !cursor.seek(record))
+        return {};
+    RowData data = cursor.row();
+    Row row(data.bytes, format, def);
+    Value v = readValue(ValueContext{*file, format, codePage}, row, *props, 0);
+    if (auto b = std::get_if<Binary>(&v))
+        return std::move(b->bytes);
+    return {};
+}
+
+} // namespace kova::jet

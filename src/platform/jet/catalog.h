@@ -1,0 +1,40 @@
+#pragma once
+// The catalog: the rows of MSysObjects (whose definition is always on page 2) that describe
+// tables. Its columns are found by name, not by position.
+//
+//   Type 1  local table; Id = its definition page
+//   Type 4  table linked through ODBC; has a local definition at Id, its rows are elsewhere
+//   Type 6  table linked to another Access file (Database = file, ForeignName = table there)
+
+#include "platform/jet/format.h"
+#include "platform/jet/page_file.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kova::jet {
+
+enum class ObjectType : std::int16_t { LocalTable = 1, OdbcTable = 4, LinkedTable = 6 };
+
+struct CatalogEntry {
+    std::string name;
+    ObjectType type = ObjectType::LocalTable;
+    std::int32_t id = 0;
+    std::uint32_t flags = 0;
+    std::string database;    // linked tables: the source file
+    std::string foreignName; // linked tables: the table's name there
+    std::string connect;     // linked tables: the connect string
+    std::uint64_t record = 0; // the entry's record in MSysObjects, to read its properties later
+};
+
+// Every table entry, in stored order.
+std::vector<CatalogEntry> readCatalog(const std::shared_ptr<PageFile>& file, const Format& format,
+                                      std::uint16_t codePage);
+
+// The property blob (LvProp) of the catalog record `record`; empty when it has none.
+std::vector<std::uint8_t> readCatalogProperties(const std::shared_ptr<PageFile>& file, const Format& format,
+                                                std::uint16_t codePage, std::uint64_t record);
+
+} // namespace kova::jet

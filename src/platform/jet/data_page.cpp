@@ -1,0 +1,51 @@
+#include "platform/jet/data_page.h"
+
+namespace kova::jet {
+
+DataPage::DataPage(const Page& page, const Format& format)
+    : page_(page), slots_(format.dataSlots), pageSize_(format.pageSize)
+{
+    Bytes b = page.bytes();
+    if (b.u8(0) != 0x01)
+        damaged(page.number(), "a data page was expected");
+    count_ = b.u16(format.dataRowCount);
+    // A row pointer addresses at most 256 slots, and the slot table must fit in the page.
+    if (count_ > 256 || slots_ + 2u * count_ > pageSize_)
+        damaged(page.number(), "the row count of a data page is out of range");
+}
+
+std::uint16_t DataPage::slotWord(std::uint16_t index) const
+{
+    return page_.bytes().u16(slots_ + 2u * index);
+}
+
+std::optional<RowSlot> DataPage::row(std::uint16_t index) const
+{
+    if (index >= count_)
+        return std::nullopt;
+    std::uint16_t word = slotWord(index);
+    std::uint32_t start = word & kSlotOffsetMask;
+    std::uint32_t end = index == 0 ? pageSize_ : (slotWord(static_cast<std::uint16_t>(index - 1)) & kSlotOffsetMask);
+    if (start < slots_ + 2u * count_ || end > pageSize_ || end <= start)
+        return std::nullopt;
+    return RowSlot{static_cast<std::uint16_t>(word & (kSlotDeleted | kSlotOverflow)),
+                   page_.bytes().sub(start, end - start)};
+}
+
+bool DataPage::live(std::uint16_t index) const
+{
+    if (index >= count_ || (slotWord(index) & kSlotDeleted))
+        return false;
+    return row(index).has_value();
+}
+
+std::uint16_t DataPage::liveCount() const
+{
+    std::uint16_t n = 0;
+    for (std::uint16_t i = 0; i < count_; ++i)
+        if (live(i))
+            ++n;
+    return n;
+}
+
+} // namespace kova::jet

@@ -1,0 +1,112 @@
+#include "platform/jet/database.h"
+
+#include "platform/jet/properties.h"
+#include "platform/jet/row.h"
+
+namespace kova::jet {
+namespace {
+
+std::shared_ptr<PageFile> openFile(const std::filesystem::path& path)
+{
+    return std::make_shared<PageFile>(path);
+}
+
+} // namespace
+
+Database::Database(const std::filesystem::path& path)
+    : file_(openFile(path)), header_(readHeader(*file_)),
+      tables_(readCatalog(file_, format(), header_.codePage))
+{
+}
+
+std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
+{
+    if (entry.type == ObjectType::LinkedTable)
+        throw Error(ErrorKind::LinkUnavailable, "'" + entry.name + "' is linked to another database.");
+    if (auto it = cache_.find(entry.id); it != cache_.end())
+        return it->second;
+    if (entry.id <= 0 || !file_->valid(static_cast<std::uint32_t>(entry.id)))
+        damaged(0, "the catalog entry of table '" + entry.name + "' points outside the file");
+
+    auto info = std::make_shared<TableInfo>();
+    info->def = readTableDef(*file_, format(), codePage(), static_cast<std::uint32_t>(entry.id));
+    const std::size_t n = info->def.columns.size();
+    info->resultTypes.assign(n, 0);
+    info->complexTypes.assign(n, std::string());
+
+    bool calculated = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Column& c = info->def.columns[i];
+        calculated = calculated || c.calculated();
+        if (c.type == kComplex)
+            info->complexTypes[i] = complexTypeTable(c.complexId);
+    }
+    if (calculated) {
+        std::vector<std::uint8_t> blob = readCatalogProperties(file_, format(), codePage(), entry.record);
+        const auto types = readResultTypes(Bytes(blob), codePage());
+        for (std::size_t i = 0; i < n; ++i)
+            if (auto it = types.find(info->def.columns[i].name); it != types.end())
+                info->resultTypes[i] = it->second;
+    }
+    cache_.emplace(entry.id, info);
+    return info;
+}
+
+Value Database::value(const TableInfo& table, const RowData& data, std::size_t index)
+{
+    Row row(data.bytes, format(), table.def);
+    return readValue(ValueContext{*file_, format(), codePage()}, row, table.def.columns.at(index),
+                     table.resultTypes.at(index));
+}
+
+std::vector<Value> Database::values(const TableInfo& table, const RowData& data)
+{
+    Row row(data.bytes, format(), table.def);
+    const ValueContext context{*file_, format(), codePage()};
+    std::vector<Value> out;
+    out.reserve(table.def.columns.size());
+    for (std::size_t i = 0; i < table.def.columns.size(); ++i)
+        out.push_back(readValue(context, row, table.def.columns[i], table.resultTypes[i]));
+    return out;
+}
+
+std::string Database::complexTypeTable(std::uint32_t complexId)
+{
+    if (!complexRead_) {
+        complexRead_ = true;
+        const CatalogEntry* columns = nullptr;
+        std::map<std::int32_t, std::string> names;
+        for (const CatalogEntry& e : tables_) {
+            names[e.id] = e.name;
+            if (e.name == "MSysComplexColumns")
+                columns = &e;
+        }
+        if (columns) {
+            auto info = table(*columns);
+            const auto& cols = info->def.columns;
+            auto find = [&](const char* n) -> int {
+                for (std::size_t i = 0; i < cols.size(); ++i)
+                    if (cols[i].name == n)
+                        return static_cast<int>(i);
+                return -1;
+            };
+            const int idCol = find("ComplexID"), typeCol = find("ComplexTypeObjectID");
+            if (idCol >= 0 && typeCol >= 0) {
+                TableCursor c = cursor(*info);
+                for (std::uint64_t i = 0; c.seek(i); ++i) {
+                    RowData row = c.row();
+                    Value id = value(*info, row, static_cast<std::size_t>(idCol));
+                    Value type = value(*info, row, static_cast<std::size_t>(typeCol));
+                    auto pid = std::get_if<std::int32_t>(&id);
+                    auto ptype = std::get_if<std::int32_t>(&type);
+                    if (pid && ptype && names.count(*ptype))
+                        complexTypes_[static_cast<std::uint32_t>(*pid)] = names[*ptype];
+                }
+            }
+        }
+    }
+    auto it = complexTypes_.find(complexId);
+    return it == complexTypes_.end() ? std::string() : it->second;
+}
+
+} // namespace kova::jet

@@ -1,0 +1,37 @@
+#pragma once
+// The one error type of the engine: a kind that says why reading failed, and a message that
+// names the file part (page, table) where it was found.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace kova::jet {
+
+enum class ErrorKind {
+    Io,             // the file cannot be opened or read
+    NotADatabase,   // not a Jet/ACE file at all
+    UnknownVersion, // a Jet/ACE file of a version this engine does not know
+    Password,       // protected by a database password that was not given
+    Encrypted,      // pages are encrypted
+    Damaged,        // truncated or inconsistent structures
+    NotFound,       // a table or column that does not exist
+    LinkUnavailable // a linked table whose source cannot be read
+};
+
+// Short English name of a kind, for messages and tests.
+const char* kindName(ErrorKind kind);
+
+class Error : public std::runtime_error {
+public:
+    Error(ErrorKind kind, const std::string& message);
+    ErrorKind kind() const { return kind_; }
+
+private:
+    ErrorKind kind_;
+};
+
+// A damaged-file error that names the page where the damage was found.
+[[noreturn]] void damaged(std::uint32_t page, const std::string& what);
+
+} // namespace kova::jet

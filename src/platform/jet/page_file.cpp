@@ -1,0 +1,81 @@
+#include "platform/jet/page_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kova::jet {
+
+PageFile::PageFile(const std::filesystem::path& path) : path_(path)
+{
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        int err = errno;
+        throw Error(ErrorKind::Io, "Cannot open '" + path.string() + "': " + std::strerror(err) + ".");
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw Error(ErrorKind::Io, "'" + path.string() + "' is not a regular file.");
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+PageFile::~PageFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::vector<std::uint8_t> PageFile::readAt(std::uint64_t offset, std::size_t length) const
+{
+    std::vector<std::uint8_t> buffer(length);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd_, buffer.data() + done, length - done,
+                            static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int err = errno;
+            throw Error(ErrorKind::Io, "Cannot read '" + path_.string() + "': " + std::strerror(err) + ".");
+        }
+        if (n == 0)
+            throw Error(ErrorKind::Damaged, "The database '" + path_.string() + "' is truncated.");
+        done += static_cast<std::size_t>(n);
+    }
+    return buffer;
+}
+
+void PageFile::setPageSize(std::uint32_t pageSize)
+{
+    pageSize_ = pageSize;
+    std::uint64_t count = size_ / pageSize;
+    pageCount_ = count > 0xFFFFFFu ? 0xFFFFFFu : static_cast<std::uint32_t>(count);
+    cache_.clear();
+    lru_.clear();
+}
+
+Page PageFile::page(std::uint32_t number)
+{
+    if (number >= pageCount_)
+        damaged(number, "a page number points past the end of the file");
+    if (auto it = cache_.find(number); it != cache_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second.second);
+        return Page(number, it->second.first);
+    }
+    auto data = std::make_shared<const std::vector<std::uint8_t>>(
+        readAt(std::uint64_t{number} * pageSize_, pageSize_));
+    if (cache_.size() >= kCachePages) {
+        cache_.erase(lru_.back());
+        lru_.pop_back();
+    }
+    lru_.push_front(number);
+    cache_.emplace(number, std::make_pair(data, lru_.begin()));
+    return Page(number, std::move(data));
+}
+
+} // namespace kova::jet

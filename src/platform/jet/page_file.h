@@ -1,0 +1,68 @@
+#pragma once
+// The one door to the pages of a database file. The file is opened for reading only; pages are
+// read on demand with pread and kept in a small cache, so memory use does not grow with the
+// size of the database. A page number at or past the last whole page of the file is refused.
+
+#include "platform/jet/bytes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace kova::jet {
+
+class Page {
+public:
+    Page() = default;
+    Page(std::uint32_t number, std::shared_ptr<const std::vector<std::uint8_t>> data)
+        : number_(number), data_(std::move(data)) {}
+    std::uint32_t number() const { return number_; }
+    Bytes bytes() const { return Bytes(*data_, number_); }
+    std::uint8_t type() const { return (*data_)[0]; }
+
+private:
+    std::uint32_t number_ = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> data_;
+};
+
+class PageFile {
+public:
+    // Opens the file read-only; the page size is set once the header has been read.
+    explicit PageFile(const std::filesystem::path& path);
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::uint64_t fileSize() const { return size_; }
+
+    // Reads `length` bytes at `offset`; short reads are an error.
+    std::vector<std::uint8_t> readAt(std::uint64_t offset, std::size_t length) const;
+
+    void setPageSize(std::uint32_t pageSize);
+    std::uint32_t pageSize() const { return pageSize_; }
+    std::uint32_t pageCount() const { return pageCount_; }
+
+    // Page `number`; a damaged-file error when it is 0 with allowHeader false, or past the file.
+    Page page(std::uint32_t number);
+    bool valid(std::uint32_t number) const { return number > 0 && number < pageCount_; }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::uint32_t pageSize_ = 0;
+    std::uint32_t pageCount_ = 0;
+
+    static constexpr std::size_t kCachePages = 256;
+    std::list<std::uint32_t> lru_; // most recent first
+    std::unordered_map<std::uint32_t,
+                       std::pair<std::shared_ptr<const std::vector<std::uint8_t>>,
+                                 std::list<std::uint32_t>::iterator>>
+        cache_;
+};
+
+} // namespace kova::jet

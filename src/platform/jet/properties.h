@@ -1,0 +1,22 @@
+#pragma once
+// Property blobs (the catalog's LvProp column): the properties of a table and its columns.
+//   "MR2\0" (Jet 4 / ACE, UTF-16 names) or "KKD\0" (Jet 3, code-page names), then chunks:
+//   u32 chunk length (with this 6-byte head), u16 chunk type, body.
+//   type 0x80: the name list, repeated (u16 byte length, name)
+//   type 0x00/0x01: a value block: u32 head length, with a u16-prefixed object name when the
+//   head is longer than 6 (empty = the table, else a column); then entries of
+//   u16 entry length, u8 flag, u8 data type, u16 name index, u16 value length, value.
+
+#include "platform/jet/bytes.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace kova::jet {
+
+// The "ResultType" property of each calculated column, by column name. Entries that do not fit
+// their chunk end the parse; what was read by then is kept.
+std::map<std::string, std::uint8_t> readResultTypes(Bytes blob, std::uint16_t codePage);
+
+} // namespace kova::jet

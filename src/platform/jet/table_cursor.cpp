@@ -1,0 +1,91 @@
+#include "platform/jet/table_cursor.h"
+
+#include "platform/jet/data_page.h"
+#include "platform/jet/usage_map.h"
+
+namespace kova::jet {
+
+TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table)
+    : file_(std::move(file)), format_(format), tablePage_(table.page),
+      pages_(readUsageMap(*file_, format, table.ownedPages)), counts_(pages_.size(), kUnknown)
+{
+}
+
+std::uint16_t TableCursor::liveCount(std::size_t pageIndex)
+{
+    if (counts_[pageIndex] == kUnknown) {
+        Page page = file_->page(pages_[pageIndex]);
+        std::uint16_t n = 0;
+        // A listed page that is not a data page of this table holds none of its records.
+        if (page.type() == 0x01 && page.bytes().u32(4) == tablePage_)
+            n = DataPage(page, format_).liveCount();
+        counts_[pageIndex] = n;
+    }
+    return counts_[pageIndex];
+}
+
+std::uint64_t TableCursor::count()
+{
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        total += liveCount(i);
+    return total;
+}
+
+bool TableCursor::seek(std::uint64_t index)
+{
+    std::size_t p = 0;
+    std::uint64_t first = 0;
+    if (positioned_ && index >= pageFirst_) {
+        p = pageIndex_;
+        first = pageFirst_;
+    }
+    for (; p < pages_.size(); ++p) {
+        const std::uint16_t n = liveCount(p);
+        if (index < first + n) {
+            pageIndex_ = p;
+            pageFirst_ = first;
+            inPage_ = static_cast<std::uint16_t>(index - first);
+            positioned_ = true;
+            return true;
+        }
+        first += n;
+    }
+    return false;
+}
+
+RowData TableCursor::row()
+{
+    if (!positioned_)
+        throw Error(ErrorKind::NotFound, "There is no current record.");
+    Page page = file_->page(pages_[pageIndex_]);
+    DataPage data(page, format_);
+    std::uint16_t seen = 0;
+    for (std::uint16_t slot = 0; slot < data.slotCount(); ++slot) {
+        if (!data.live(slot) || seen++ != inPage_)
+            continue;
+        RowSlot row = *data.row(slot);
+        // Follow an overflow pointer to the row's body; a few hops at most, never in a loop.
+        for (int hop = 0; row.flags == kSlotOverflow; ++hop) {
+            if (hop == 8 || row.bytes.size() < 4)
+                damaged(page.number(), "an overflow row cannot be followed");
+            RowPointer at = RowPointer::from(row.bytes.u32(0));
+            if (!file_->valid(at.page))
+                damaged(page.number(), "an overflow row points outside the file");
+            page = file_->page(at.page);
+            if (page.type() != 0x01 || page.bytes().u32(4) != tablePage_)
+                damaged(at.page, "an overflow row points to another table's page");
+            DataPage target(page, format_);
+            auto next = target.row(at.slot);
+            if (!next)
+                damaged(at.page, "an overflow row is missing");
+            row = *next;
+            if (row.flags == (kSlotDeleted | kSlotOverflow))
+                damaged(at.page, "an overflow row points to a deleted row");
+        }
+        return RowData{page, row.bytes};
+    }
+    damaged(page.number(), "a data page changed while it was read");
+}
+
+} // namespace kova::jet

@@ -1,0 +1,68 @@
+#include "platform/jet/usage_map.h"
+
+#include "platform/jet/data_page.h"
+
+#include <algorithm>
+
+namespace kova::jet {
+namespace {
+
+void addBits(Bytes bitmap, std::uint64_t first, std::uint32_t pageCount, std::vector<std::uint32_t>& pages)
+{
+    for (std::size_t j = 0; j < bitmap.size(); ++j) {
+        std::uint8_t byte = bitmap.u8(j);
+        for (int k = 0; byte != 0 && k < 8; ++k) {
+            if (byte & (1u << k)) {
+                std::uint64_t page = first + 8 * j + static_cast<std::uint64_t>(k);
+                if (page > 0 && page < pageCount)
+                    pages.push_back(static_cast<std::uint32_t>(page));
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, std::uint32_t pointer)
+{
+    RowPointer at = RowPointer::from(pointer);
+    if (!file.valid(at.page))
+        damaged(at.page, "a usage map points outside the file");
+    DataPage holder(file.page(at.page), format);
+    auto row = holder.row(at.slot);
+    if (!row || row->bytes.size() < 1)
+        damaged(at.page, "a usage map row is missing");
+    Bytes map = row->bytes;
+
+    std::vector<std::uint32_t> pages;
+    const std::uint32_t count = file.pageCount();
+    switch (map.u8(0)) {
+    case 0x00:
+        if (map.size() < 5)
+            damaged(at.page, "an inline usage map is too short");
+        addBits(map.from(5), map.u32(1), count, pages);
+        break;
+    case 0x01: {
+        const std::uint64_t perPage = std::uint64_t{format.pageSize - 4} * 8;
+        const std::size_t entries = (map.size() - 1) / 4;
+        for (std::size_t m = 0; m < entries; ++m) {
+            auto bitmapPage = static_cast<std::int32_t>(map.u32(1 + 4 * m));
+            if (bitmapPage <= 0 || !file.valid(static_cast<std::uint32_t>(bitmapPage)))
+                continue;
+            Page page = file.page(static_cast<std::uint32_t>(bitmapPage));
+            if (page.type() != 0x05)
+                damaged(page.number(), "a usage map page was expected");
+            addBits(page.bytes().from(4), m * perPage, count, pages);
+        }
+        break;
+    }
+    default:
+        damaged(at.page, "a usage map has an unknown type");
+    }
+    // Inline bitmaps ascend by construction; reference maps could list a page twice.
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return pages;
+}
+
+} // namespace kova::jet

@@ -1,0 +1,196 @@
+#include "platform/jet/value.h"
+
+#include "platform/jet/long_value.h"
+#include "platform/jet/text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kova::jet {
+namespace {
+
+Value decodeFixed(const ValueContext& context, std::uint8_t type, Bytes b, std::uint8_t scale)
+{
+    switch (type) {
+    case kByte: return b.u8(0);
+    case kInteger: return b.s16(0);
+    case kLong: return b.s32(0);
+    case kComplex: return b.s32(0);
+    case kCurrency: return Currency{b.s64(0)};
+    case kSingle: return b.f32(0);
+    case kDouble: return b.f64(0);
+    case kDateTime: return DateTime{b.f64(0)};
+    case kBigInt: return b.s64(0);
+    case kGuid: {
+        Guid g{};
+        for (std::size_t i = 0; i < 16; ++i)
+            g.bytes[i] = b.u8(i);
+        return g;
+    }
+    case kNumeric: {
+        Decimal d;
+        d.negative = b.u8(0) != 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            d.magnitude[i] = b.u32(1 + 4 * i);
+        d.scale = scale;
+        return d;
+    }
+    case kText:
+        return context.format.jet3 ? decodeCodePage(b, context.codePage) : decodeUnicodeText(b);
+    default:
+        return Binary{{b.data(), b.data() + b.size()}};
+    }
+}
+
+// "DDDDDDDDDDDDDDDDDDD:SSSSSSSSSSSSFFFFFFF:7": days since 0001-01-01, seconds of the day and
+// 100-ns units, as ASCII digits.
+Value decodeExtendedDate(Bytes b)
+{
+    auto digits = [&](std::size_t at, std::size_t n, std::int64_t& out) {
+        out = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint8_t c = b.u8(at + i);
+            if (c < '0' || c > '9')
+                return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    std::int64_t days, seconds, ticks;
+    if (b.size() < 39 || !digits(0, 19, days) || !digits(20, 12, seconds) || !digits(32, 7, ticks)
+        || days > 3652059 || seconds >= 86400)
+        return Binary{{b.data(), b.data() + b.size()}};
+    constexpr std::int64_t kDaysTo18991230 = 693593;
+    const double day = static_cast<double>(days - kDaysTo18991230);
+    const double time = (static_cast<double>(seconds) + static_cast<double>(ticks) / 1e7) / 86400.0;
+    return DateTime{day < 0 ? day - time : day + time};
+}
+
+// A calculated column stores its result behind a 20-byte header (u32 result length at +16).
+Value decodeCalculated(const ValueContext& context, Bytes stored, std::uint8_t resultType, std::uint8_t scale)
+{
+    if (stored.size() < 20)
+        return std::monostate{};
+    const std::size_t length = stored.u32(16);
+    Bytes data = stored.sub(20, std::min(length, stored.size() - 20));
+    switch (resultType) {
+    case kBoolean: return data.size() >= 1 && data.u8(0) != 0;
+    case kText:
+    case kMemo: return decodeUnicodeText(data);
+    case kByte: case kInteger: case kLong: case kCurrency: case kSingle: case kDouble:
+    case kDateTime: case kBigInt: case kGuid: {
+        Column result;
+        result.type = resultType;
+        if (data.size() < fixedSize(result))
+            return Binary{{data.data(), data.data() + data.size()}};
+        return decodeFixed(context, resultType, data, scale);
+    }
+    default:
+        return Binary{{data.data(), data.data() + data.size()}};
+    }
+}
+
+} // namespace
+
+Value readValue(const ValueContext& context, const Row& row, const Column& column, std::uint8_t resultType)
+{
+    if (column.type == kBoolean && !column.calculated())
+        return row.bit(column);
+    std::optional<Bytes> stored = row.bytes(column);
+    if (!stored)
+        return std::monostate{};
+    Bytes b = *stored;
+
+    if (column.calculated()) {
+        if (resultType == kMemo || column.type == kMemo) {
+            if (b.empty())
+                return std::string();
+            std::vector<std::uint8_t> data = readLongValue(context.file, context.format, b);
+            return decodeCalculated(context, Bytes(data, b.page()), kMemo, column.scale);
+        }
+        return decodeCalculated(context, b, resultType ? resultType : column.type, column.scale);
+    }
+
+    switch (column.type) {
+    case kMemo:
+    case kOle: {
+        // A zero-length value has no header at all.
+        std::vector<std::uint8_t> data;
+        if (!b.empty())
+            data = readLongValue(context.file, context.format, b);
+        if (column.type == kOle)
+            return Binary{std::move(data)};
+        Bytes text(data, b.page());
+        return context.format.jet3 ? decodeCodePage(text, context.codePage) : decodeUnicodeText(text);
+    }
+    case kExtDateTime:
+        return decodeExtendedDate(b);
+    default:
+        if (column.fixed() && b.size() < fixedSize(column))
+            damaged(b.page(), "a fixed value is shorter than its type");
+        return decodeFixed(context, column.type, b, column.scale);
+    }
+}
+
+std::string guidText(const Guid& guid)
+{
+    const auto& g = guid.bytes;
+    char text[39];
+    std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                  g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14],
+                  g[15]);
+    return text;
+}
+
+std::string decimalText(const Decimal& decimal)
+{
+    // Long division of the 128-bit magnitude by 10, one digit at a time.
+    std::array<std::uint32_t, 4> words = decimal.magnitude;
+    std::string digits;
+    auto isZero = [&] { return words[0] == 0 && words[1] == 0 && words[2] == 0 && words[3] == 0; };
+    while (!isZero()) {
+        std::uint64_t remainder = 0;
+        for (auto& w : words) {
+            std::uint64_t current = (remainder << 32) | w;
+            w = static_cast<std::uint32_t>(current / 10);
+            remainder = current % 10;
+        }
+        digits.insert(digits.begin(), static_cast<char>('0' + remainder));
+    }
+    const std::size_t scale = decimal.scale;
+    if (digits.size() <= scale)
+        digits.insert(0, scale + 1 - digits.size(), '0');
+    if (scale > 0)
+        digits.insert(digits.size() - scale, ".");
+    bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (decimal.negative && !zero ? "-" : "") + digits;
+}
+
+std::optional<DateParts> dateParts(DateTime value)
+{
+    const double v = value.days;
+    if (!std::isfinite(v) || v < -657434.0 || v >= 2958466.0)
+        return std::nullopt;
+    double whole = std::trunc(v);
+    auto ms = static_cast<std::int64_t>(std::llround(std::fabs(v - whole) * 86400000.0));
+    auto day = static_cast<std::int64_t>(whole);
+    if (ms >= 86400000) { // rounding reached the next midnight
+        ms -= 86400000;
+        day += v < 0 ? -1 : 1;
+    }
+    // Days since 1970-01-01 to a civil date (H. Hinnant's algorithm).
+    std::int64_t z = day - 25569 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2);
+    return DateParts{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
+                     static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
+                     static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+}
+
+} // namespace kova::jet

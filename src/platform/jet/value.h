@@ -1,0 +1,76 @@
+#pragma once
+// Column values as the engine hands them out, and the decoders from stored bytes.
+
+#include "platform/jet/format.h"
+#include "platform/jet/page_file.h"
+#include "platform/jet/row.h"
+#include "platform/jet/table_def.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kova::jet {
+
+struct Currency {
+    std::int64_t scaled; // the amount × 10000
+    bool operator==(const Currency&) const = default;
+};
+
+// Days since 1899-12-30 00:00. The whole part (towards zero) is the day; the magnitude of the
+// fraction is the time of day, also before 1899-12-30: -1.25 is 1899-12-29 06:00.
+struct DateTime {
+    double days;
+    bool operator==(const DateTime&) const = default;
+};
+
+struct Guid {
+    std::array<std::uint8_t, 16> bytes; // as stored: first three groups little-endian
+    bool operator==(const Guid&) const = default;
+};
+
+struct Decimal {
+    bool negative = false;
+    std::array<std::uint32_t, 4> magnitude{}; // most significant word first
+    std::uint8_t scale = 0;
+    bool operator==(const Decimal&) const = default;
+};
+
+struct Binary {
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Binary&) const = default;
+};
+
+// std::monostate is Null. Text is UTF-8.
+using Value = std::variant<std::monostate, bool, std::uint8_t, std::int16_t, std::int32_t, std::int64_t,
+                           float, double, Currency, DateTime, std::string, Binary, Guid, Decimal>;
+
+inline bool isNull(const Value& value) { return std::holds_alternative<std::monostate>(value); }
+
+// What a column needs to be decoded beyond its descriptor.
+struct ValueContext {
+    PageFile& file;
+    const Format& format;
+    std::uint16_t codePage;
+};
+
+// The value of `column` in `row`. `resultType` is the stored type of a calculated column's
+// result (0 for other columns). Raises Damaged when the value's bytes are inconsistent.
+Value readValue(const ValueContext& context, const Row& row, const Column& column, std::uint8_t resultType);
+
+// "{8E39276A-BCA8-4AC4-891E-49911D8438DD}"
+std::string guidText(const Guid& guid);
+// Exact decimal text: "-" before negative values, `scale` digits after the point.
+std::string decimalText(const Decimal& decimal);
+
+struct DateParts {
+    int year, month, day, hour, minute, second, millisecond;
+};
+// The calendar date and time of a Date/Time value (proleptic Gregorian, time rounded to the
+// millisecond); nothing when the value lies outside 100-01-01 .. 9999-12-31.
+std::optional<DateParts> dateParts(DateTime value);
+
+} // namespace kova::jet
