@@ -1,0 +1,38 @@
+#pragma once
+// Failures of the data access objects: an error number in the engine's numbering and a
+// description that says what failed and on which file or table.
+
+#include "platform/jet/error.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kova::dao {
+
+enum ErrorNumber {
+    kNoCurrentRecord = 3021,
+    kFileNotFound = 3024,
+    kNotAValidPassword = 3031,
+    kInvalidPath = 3044,
+    kCannotOpenDatabase = 3049,
+    kInputTableNotFound = 3078,
+    kOdbcFailed = 3151,
+    kItemNotFound = 3265,
+    kUnrecognizedFormat = 3343,
+};
+
+class DaoError : public std::runtime_error {
+public:
+    DaoError(int number, const std::string& description)
+        : std::runtime_error(description), number_(number) {}
+    int number() const { return number_; }
+    std::string description() const { return what(); }
+
+private:
+    int number_;
+};
+
+// The data access error for an engine failure.
+DaoError fromEngine(const jet::Error& error);
+
+} // namespace kova::dao

@@ -1,0 +1,32 @@
+#pragma once
+// An open database and its TableDefs collection: local and linked tables and the system tables,
+// ordered by name without regard to case.
+
+#include "platform/dao/table_def.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kova::dao {
+
+class Database {
+public:
+    // Opens the file at a native path; raises DaoError with the reason when it does not open.
+    explicit Database(const std::filesystem::path& path);
+
+    const std::filesystem::path& path() const { return engine_->path(); }
+
+    int tableDefCount() const { return static_cast<int>(tables_.size()); }
+    // Raises DaoError (item not found) for an index out of range or a name not in the database.
+    TableDef& tableDef(int index);
+    TableDef& tableDef(std::string_view name);
+
+private:
+    std::shared_ptr<jet::Database> engine_;
+    std::vector<TableDef> tables_;
+};
+
+} // namespace kova::dao
