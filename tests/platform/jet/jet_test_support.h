@@ -1,0 +1,34 @@
+#pragma once
+// Fixture files, scratch copies and a reader that touches everything a user can reach.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kova::jet::test {
+
+std::filesystem::path fixture(const std::string& relative); // under real/
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+
+// A file in a fresh scratch folder, removed with the folder when the object goes.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::vector<std::uint8_t>& bytes);
+    ~ScratchFile();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+};
+
+// Opens the database and reads every table definition, every record and every value.
+// Returns the number of records read; raises kova::jet::Error where the file is refused.
+std::uint64_t readEverything(const std::filesystem::path& path);
+
+// Little-endian writes into a byte image.
+void put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);
+void put32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
+
+} // namespace kova::jet::test
