@@ -1,0 +1,481 @@
+// Conformance over the real Access files of the fixtures folder: for every expectation file, the
+// object model must list the same user tables, the same columns and types, the same number of
+// records, the same first records in canonical form and the same digest over all records.
+// The canonical forms and the digest are those of the fixtures folder's README.
+
+#include "platform/dao/dao_error.h"
+#include "platform/dao/data_control.h"
+#include "platform/dao/workspace.h"
+#include "platform/jet/value.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kova::dao::DaoError;
+
+const fs::path kFixtures = KOVA_FIXTURES;
+
+constexpr std::uint32_t kSystemBits = 0x80000002;
+constexpr std::uint32_t kLinkedBits = 0x40000000 | 0x20000000;
+constexpr std::size_t kSampleSize = 20;
+
+// Tables whose expected record order is not the stored order. A row that grew too large for its
+// page keeps its slot, which then holds only a pointer (slot flag 0x4000) to the row's body on a
+// later page (flag 0x8000, which a scan passes over). Both reference readers take 0x4000 for
+// "deleted" and read the bodies where they lie, so their order puts moved rows after the page
+// that points to them. The record belongs at its pointer slot: the indexes point there, never at
+// the body (extDateTestV2019: index pages 93-95 name rows 92/6 and 92/7, not 113/0 and 113/1),
+// and the order then is the order in which the rows were added (IDs 1..9, row1..row7).
+// `order[i]` is the sample index of our record i; these samples hold every record.
+struct StoredOrder {
+    const char* file;
+    const char* table;
+    std::vector<std::size_t> order;
+};
+const StoredOrder kStoredOrder[] = {
+    {"real/jet4/jackcess-overflowTestV2000.mdb", "Table1", {0, 1, 5, 2, 6, 3, 4}},
+    {"real/ace/jackcess-extDateTestV2019.accdb", "Table1", {0, 1, 2, 3, 4, 5, 7, 8, 6}},
+};
+
+const std::vector<std::size_t>* storedOrder(const std::string& file, const std::string& table)
+{
+    for (const StoredOrder& s : kStoredOrder)
+        if (file == s.file && table == s.table)
+            return &s.order;
+    return nullptr;
+}
+
+// ---- canonical values ------------------------------------------------------------------------
+
+// The shortest round-trip digits of `value` in its own width, written without an exponent.
+template <typename F>
+std::string floatText(F value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string text(buffer, result.ptr); // [-]d[.ddd]e±XX
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.erase(0, 1);
+    const std::size_t e = text.find('e');
+    const int exponent = std::stoi(text.substr(e + 1));
+    std::string digits = text.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+
+    const long point = exponent + 1; // digits before the point
+    std::string out;
+    if (point <= 0)
+        out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    else if (static_cast<std::size_t>(point) >= digits.size())
+        out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+    else
+        out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    if (out.find('.') != std::string::npos) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    return (negative ? "-" : "") + out;
+}
+
+std::string currencyText(kova::jet::Currency value)
+{
+    const bool negative = value.scaled < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.scaled)
+                                             : static_cast<std::uint64_t>(value.scaled);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, "%04llu", static_cast<unsigned long long>(magnitude % 10000));
+    return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+}
+
+std::string dateText(kova::jet::DateTime value)
+{
+    const auto parts = kova::jet::dateParts(value);
+    if (!parts)
+        return "<date out of range: " + std::to_string(value.days) + ">";
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts->year, parts->month, parts->day,
+                  parts->hour, parts->minute, parts->second);
+    return text;
+}
+
+std::string hex(const std::vector<std::uint8_t>& bytes, std::size_t limit)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < std::min(limit, bytes.size()); ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// A value in both canonical forms: as JSON (for the sample) and as a digest field text.
+struct Canonical {
+    QJsonValue json;
+    std::string field;
+};
+
+Canonical canonical(const kova::jet::Value& value)
+{
+    using namespace kova::jet;
+    auto text = [](const std::string& s) { return Canonical{QString::fromStdString(s), escaped(s)}; };
+    auto number = [](std::int64_t n) { return Canonical{QJsonValue(static_cast<qint64>(n)), std::to_string(n)}; };
+    return std::visit(
+        [&](const auto& v) -> Canonical {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return {QJsonValue(QJsonValue::Null), "\\N"};
+            else if constexpr (std::is_same_v<T, bool>)
+                return {v, v ? "true" : "false"};
+            else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t>
+                               || std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>)
+                return number(v);
+            else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>)
+                return text(floatText(v));
+            else if constexpr (std::is_same_v<T, Currency>)
+                return text(currencyText(v));
+            else if constexpr (std::is_same_v<T, DateTime>)
+                return text(dateText(v));
+            else if constexpr (std::is_same_v<T, std::string>)
+                return text(v);
+            else if constexpr (std::is_same_v<T, Guid>)
+                return text(guidText(v));
+            else if constexpr (std::is_same_v<T, Decimal>)
+                return text(decimalText(v));
+            else if constexpr (std::is_same_v<T, Binary>)
+                return {QJsonObject{{"hex", QString::fromStdString(hex(v.bytes, 64))},
+                                    {"len", static_cast<qint64>(v.bytes.size())}},
+                        hex(v.bytes, v.bytes.size())};
+            else
+                static_assert(sizeof(T) == 0, "a value kind without a canonical form");
+        },
+        value);
+}
+
+// Compact JSON of one value; 64-bit integers keep all their digits.
+std::string show(const QJsonValue& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2).toStdString();
+}
+
+std::string digestOf(const std::vector<std::string>& records)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            hash.addData(QByteArrayView("\n", 1));
+        hash.addData(QByteArrayView(records[i].data(), static_cast<qsizetype>(records[i].size())));
+    }
+    return hash.result().toHex().toStdString();
+}
+
+// ---- the expectation files ---------------------------------------------------------------------
+
+// Expectation files relative to the expected folder, e.g. "jet4/jackcess-testV2000.mdb.json".
+std::vector<std::string> expectationFiles()
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    const fs::path root = kFixtures / "expected";
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            files.push_back(fs::relative(it->path(), root).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+QJsonObject readExpectation(const std::string& relative)
+{
+    QFile file(QString::fromStdString((kFixtures / "expected" / relative).string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    return error.error == QJsonParseError::NoError ? document.object() : QJsonObject{};
+}
+
+std::string str(const QJsonValue& value)
+{
+    return value.toString().toStdString();
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+template <typename Set>
+std::string listed(const Set& names)
+{
+    std::string out;
+    for (const auto& n : names)
+        out += (out.empty() ? "" : ", ") + ("'" + n + "'");
+    return "{" + out + "}";
+}
+
+// ---- the checks ----------------------------------------------------------------------------------
+
+class Fixture : public testing::TestWithParam<std::string> {
+protected:
+    void checkProtected(const QJsonObject& expected, const std::string& path);
+    void checkTableList(const QJsonObject& expected, kova::dao::Database& database);
+    void checkTable(const QJsonObject& table, const std::vector<std::size_t>* order, kova::dao::Database& database,
+                    kova::dao::DataControl& control);
+};
+
+void Fixture::checkProtected(const QJsonObject& expected, const std::string& path)
+{
+    const bool encrypted = str(expected["header"].toObject()["database_key"]).find_first_not_of('0') != std::string::npos;
+    const std::string mentions = encrypted ? "encrypt" : "password";
+    try {
+        auto database = kova::dao::DBEngine::workspace(0).openDatabase(path);
+        ADD_FAILURE() << "the protected file opened and lists " << database->tableDefCount() << " tables";
+    } catch (const DaoError& e) {
+        EXPECT_EQ(e.number(), kova::dao::kNotAValidPassword) << e.description();
+        EXPECT_NE(lower(e.description()).find(mentions), std::string::npos)
+            << "the description does not mention '" << mentions << "': " << e.description();
+    }
+    // Nor can a data control reach the tables that a reader ignoring the protection would see.
+    for (const QJsonValue& t : expected["tables"].toArray()) {
+        kova::dao::DataControl control;
+        control.databaseName = path;
+        control.recordSource = str(t.toObject()["name"]);
+        try {
+            control.refresh();
+            ADD_FAILURE() << "table '" << control.recordSource << "' of the protected file was opened";
+        } catch (const DaoError& e) {
+            EXPECT_EQ(e.number(), kova::dao::kNotAValidPassword) << e.description();
+        }
+    }
+}
+
+void Fixture::checkTableList(const QJsonObject& expected, kova::dao::Database& database)
+{
+    std::set<std::string> ours, ourUser;
+    std::map<std::string, std::uint32_t> attributes;
+    for (int i = 0; i < database.tableDefCount(); ++i) {
+        const auto& table = database.tableDef(i);
+        ours.insert(table.name());
+        attributes[table.name()] = table.attributes();
+        if ((table.attributes() & kSystemBits) == 0 && (table.attributes() & kLinkedBits) == 0)
+            ourUser.insert(table.name());
+    }
+    std::set<std::string> user;
+    for (const QJsonValue& t : expected["tables"].toArray())
+        user.insert(str(t.toObject()["name"]));
+    EXPECT_EQ(ourUser, user) << "user tables: ours " << listed(ourUser) << ", expected " << listed(user);
+
+    for (const QJsonValue& c : expected["catalog"].toArray()) {
+        const QJsonObject entry = c.toObject();
+        const std::string name = str(entry["name"]);
+        const auto found = attributes.find(name);
+        if (found == attributes.end()) {
+            ADD_FAILURE() << "catalog entry '" << name << "' (" << str(entry["kind"]) << ") is not in the TableDefs";
+            continue;
+        }
+        const std::string kind = str(entry["kind"]);
+        const std::uint32_t expectedLink = kind == "linked-access" ? 0x40000000 : kind == "linked-odbc" ? 0x20000000 : 0;
+        EXPECT_EQ(found->second & kLinkedBits, expectedLink) << "table '" << name << "' of kind " << kind;
+        EXPECT_EQ((found->second & kSystemBits) != 0, !entry["user_table"].toBool() && kind == "local")
+            << "system bits of table '" << name << "', attributes " << std::hex << found->second;
+    }
+}
+
+void Fixture::checkTable(const QJsonObject& table, const std::vector<std::size_t>* order,
+                         kova::dao::Database& database, kova::dao::DataControl& control)
+{
+    const std::string name = str(table["name"]);
+    SCOPED_TRACE("table '" + name + "'");
+
+    // Columns: matched by name, since ours are in descriptor order and the expectation's in
+    // column-number order.
+    const std::vector<kova::dao::FieldDef>* fields = nullptr;
+    try {
+        fields = &database.tableDef(name).fields();
+    } catch (const DaoError& e) {
+        ADD_FAILURE() << "fields: DaoError " << e.number() << ": " << e.description();
+        return;
+    }
+    const QJsonArray columns = table["columns"].toArray();
+    EXPECT_EQ(fields->size(), static_cast<std::size_t>(columns.size())) << "number of columns";
+    std::vector<std::optional<int>> ourIndex; // per expected column
+    for (const QJsonValue& c : columns) {
+        const QJsonObject column = c.toObject();
+        const std::string columnName = str(column["name"]);
+        const auto it = std::find_if(fields->begin(), fields->end(),
+                                     [&](const kova::dao::FieldDef& f) { return f.name == columnName; });
+        if (it == fields->end()) {
+            ADD_FAILURE() << "column '" << columnName << "' is missing";
+            ourIndex.push_back(std::nullopt);
+            continue;
+        }
+        ourIndex.push_back(static_cast<int>(it - fields->begin()));
+        if (!column["dao_type"].isNull() && !column.contains("calculated")) {
+            EXPECT_EQ(it->type, column["dao_type"].toInt())
+                << "type of column '" << columnName << "' (stored type " << str(column["jet_type"]) << ")";
+        }
+    }
+    const QJsonObject excluded = table["excluded_columns"].toObject();
+
+    try {
+        control.recordSource = name;
+        control.refresh();
+        kova::dao::Recordset& records = control.recordset();
+        if (!records.eof()) {
+            records.moveLast();
+            records.moveFirst();
+        }
+        const std::int64_t rows = table["rows"].toInteger();
+        EXPECT_EQ(records.recordCount(), rows) << "record count (stored in the table definition: "
+                                               << table["tdef_row_count"].toInteger() << ")";
+
+        const QJsonArray sample = table["sample"].toArray();
+        if (order) {
+            ASSERT_EQ(order->size(), static_cast<std::size_t>(rows)) << "a reordered sample must hold every record";
+        }
+        std::vector<std::string> lines;
+        int mismatches = 0;
+        for (std::size_t record = 0; !records.eof(); ++record) {
+            std::string line;
+            for (qsizetype j = 0; j < columns.size(); ++j) {
+                const std::string columnName = str(columns[j].toObject()["name"]);
+                if (excluded.contains(QString::fromStdString(columnName)))
+                    continue;
+                Canonical value{QJsonValue(QJsonValue::Null), "<column missing>"};
+                if (ourIndex[static_cast<std::size_t>(j)])
+                    value = canonical(records.field(*ourIndex[static_cast<std::size_t>(j)]).value);
+                line += (line.empty() ? "" : "\t") + value.field;
+                if (record >= static_cast<std::size_t>(sample.size()))
+                    continue;
+                const std::size_t at = order ? order->at(record) : record;
+                const QJsonValue want = sample[static_cast<qsizetype>(at)].toArray()[j];
+                if (show(want) != show(value.json) && ++mismatches <= 10)
+                    ADD_FAILURE() << "record " << record << ", column '" << columnName << "': expected "
+                                  << show(want) << ", got " << show(value.json);
+            }
+            lines.push_back(std::move(line));
+            records.move(1);
+        }
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(rows)) << "records walked with Move 1 up to EOF";
+        EXPECT_GE(lines.size(), std::min<std::size_t>(kSampleSize, static_cast<std::size_t>(sample.size())));
+        if (order && lines.size() == order->size()) { // the expectation's digest is in its own order
+            std::vector<std::string> theirs(lines.size());
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                theirs[(*order)[i]] = lines[i];
+            lines = std::move(theirs);
+        }
+        EXPECT_EQ(digestOf(lines), str(table["digest"])) << "digest over " << lines.size() << " records";
+    } catch (const DaoError& e) {
+        ADD_FAILURE() << "reading the records: DaoError " << e.number() << ": " << e.description();
+    }
+}
+
+TEST_P(Fixture, MatchesExpectation)
+{
+    const QJsonObject expected = readExpectation(GetParam());
+    ASSERT_FALSE(expected.isEmpty()) << "unreadable expectation file " << GetParam();
+    const std::string path = (kFixtures / str(expected["file"])).string();
+    SCOPED_TRACE("file " + str(expected["file"]));
+
+    if (expected["protected"].toBool()) {
+        checkProtected(expected, path);
+        return;
+    }
+    std::shared_ptr<kova::dao::Database> database;
+    try {
+        database = kova::dao::DBEngine::workspace(0).openDatabase(path);
+    } catch (const DaoError& e) {
+        FAIL() << "opening: DaoError " << e.number() << ": " << e.description();
+    }
+    checkTableList(expected, *database);
+
+    kova::dao::DataControl control; // one per file: refreshing table after table keeps the file open
+    control.databaseName = path;
+    for (const QJsonValue& table : expected["tables"].toArray())
+        checkTable(table.toObject(), storedOrder(str(expected["file"]), str(table.toObject()["name"])), *database,
+                   control);
+}
+
+std::string caseName(const testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param.substr(0, info.param.size() - std::string(".json").size());
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, Fixture, testing::ValuesIn(expectationFiles()), caseName);
+
+TEST(FixtureFolder, HoldsExpectationsForEveryFolder)
+{
+    std::set<std::string> folders;
+    for (const std::string& file : expectationFiles())
+        folders.insert(file.substr(0, file.find('/')));
+    EXPECT_EQ(folders, (std::set<std::string>{"ace", "jet3", "jet4", "protected"})) << "under " << kFixtures;
+}
+
+// The canonical float text on the README's own examples, so that a digest mismatch points at the
+// engine, not at this file.
+TEST(CanonicalText, FloatsAndCurrency)
+{
+    EXPECT_EQ(floatText(444.555), "444.555");
+    EXPECT_EQ(floatText(0.0), "0");
+    EXPECT_EQ(floatText(-0.0), "-0");
+    EXPECT_EQ(floatText(-94.43), "-94.43");
+    EXPECT_EQ(floatText(804983.4f), "804983.4");
+    EXPECT_EQ(floatText(0.00035134), "0.00035134");
+    EXPECT_EQ(floatText(1e23), "100000000000000000000000");
+    EXPECT_EQ(floatText(std::nan("")), "nan");
+    EXPECT_EQ(floatText(-HUGE_VAL), "-inf");
+    EXPECT_EQ(currencyText({35000}), "3.5000");
+    EXPECT_EQ(currencyText({-10000}), "-1.0000");
+    EXPECT_EQ(currencyText({-5}), "-0.0005");
+    EXPECT_EQ(digestOf({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+} // namespace
