@@ -1,0 +1,39 @@
+#pragma once
+// What the record viewer shows for one record of a table: the text of the field text box and the
+// texts of the top row (record count box, record number box, heading label, scroll bar maximum).
+// Both the viewer window and kova-list build it here.
+
+#include "platform/dao/data_control.h"
+#include "platform/dao/table_def.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kova::viewer {
+
+struct RecordText {
+    // One line per field, joined by CR LF, none after the last: the source-field name padded with
+    // blanks and cut to 20 characters, then the value text; for an empty table the field name alone.
+    std::string text;
+    // The table has no records: the record number box, heading and scroll bar keep what they held,
+    // and `recordNumber` and `scrollMaximum` are not set.
+    bool empty = false;
+    std::int64_t count = 0;
+    // The record number box: "1", or the plain text of the requested number when it is above 1.
+    std::string recordNumber;
+    // The heading label, set only when a record number above 1 was asked for.
+    std::optional<std::string> heading;
+    // The scroll bar's maximum: the count, at most 32767.
+    int scrollMaximum = 0;
+};
+
+// The record text for record `recordNumber` of the table that `data` has just been refreshed on
+// (its record source is the table name). `fields` are the fields of the table definition in the
+// database of the last listing, which name the lines; the values come from `data`'s record set.
+// A number below 2 shows record 1; one above the count is cut to the count; a fraction moves to
+// the nearest record, halves to the even one. Raises DaoError when the record set fails.
+RecordText recordText(const std::vector<dao::FieldDef>& fields, dao::DataControl& data, double recordNumber);
+
+} // namespace kova::viewer
