@@ -1,0 +1,128 @@
+#include "app/form1.h"
+
+#include "app/table_picture.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/twips.h"
+#include "tables/table_lister.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kova::app {
+namespace {
+
+template <typename T>
+T* control(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    gui::placeInTwips(w, left, top, width, height);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
+{
+    auto* l = control<QLabel>(parent, name, left, top, width, height);
+    l->setText(QString::fromLatin1(text));
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
+{
+    auto* b = control<QPushButton>(parent, name, left, top, width, height);
+    b->setText(QString::fromLatin1(text));
+    return b;
+}
+
+} // namespace
+
+Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDialog& openDialog)
+    : CommonDialog1(openDialog), commandLine_(commandLine), messages_(messages)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("KOVA (Table) List"));
+    gui::placeInTwips(this, 11040, 360, 3360, 5790);
+
+    Picture1 = control<QLabel>(this, "Picture1", 720, 840, 375, 375);
+    Picture1->setPixmap(tablePicture());
+    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Text1 = control<QLineEdit>(this, "Text1", 2160, 480, 1095, 285);
+    Text1->setText(QStringLiteral("C:\\*.mdb"));
+    Command5 = button(this, "Command5", "Find MDBs", 120, 480, 1575, 255);
+    Command3 = button(this, "Command3", "Select MDB", 1800, 960, 735, 495);
+    Text4 = control<QLineEdit>(this, "Text4", 960, 3120, 975, 375);
+    Text4->setText(QStringLiteral("Text4"));
+    Text4->setVisible(false);
+    List2 = control<QListWidget>(this, "List2", 120, 1560, 3135, 2790);
+    List2->setSelectionMode(QAbstractItemView::SingleSelection);
+    Data1 = new DataControlView(QStringLiteral("Data1"), this);
+    Data1->setObjectName(QStringLiteral("Data1"));
+    gui::placeInTwips(Data1, 360, 3120, 2655, 495);
+    Data1->stackUnder(List2); // beneath the table list: never seen
+    Text2 = control<QLineEdit>(this, "Text2", 120, 120, 3135, 285);
+    Command1 = button(this, "Command1", "Exit", 2640, 960, 615, 495);
+    Label8 = label(this, "Label8", "in", 1800, 480, 255, 255);
+    Label7 = label(this, "Label7", "Click Table Name to view fields", 360, 4920, 2775, 255);
+    Label7->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label7->setVisible(false);
+    Label4 = label(this, "Label4", "# of tables listed to date:", 240, 5280, 3015, 255);
+    Label3 = label(this, "Label3", "Table Names", 720, 1320, 975, 255);
+    Label2 = label(this, "Label2", "RecCnt:", 120, 1320, 615, 255);
+    Label1 = label(this, "Label1", "DB:", 2160, 1200, 375, 255);
+    Label1->stackUnder(Command3); // covered by "Select MDB": never seen
+
+    setTabOrder(Command1, Text2);
+    setTabOrder(Text2, List2);
+    setTabOrder(List2, Text4);
+    setTabOrder(Text4, Command3);
+    setTabOrder(Command3, Command5);
+    setTabOrder(Command5, Text1);
+    setTabOrder(Text1, Picture1);
+
+    connect(Command3, &QPushButton::clicked, this, &Form1::selectMdb);
+    connect(Command1, &QPushButton::clicked, this, &Form1::exitProgram);
+}
+
+void Form1::startUp()
+{
+    show();
+    Command1->setFocus();
+    QTimer::singleShot(0, this, &Form1::KOVA_TABLES);
+}
+
+void Form1::KOVA_TABLES()
+{
+    tables::ListerControls controls{this, Text2, List2, Label4, Label7, Data1->control, CurDb, commandLine_, messages_};
+    tables::KOVA_TABLES(controls);
+}
+
+void Form1::selectMdb()
+{
+    CommonDialog1.showOpen(this);
+    Text2->setText(CommonDialog1.fileName());
+    KOVA_TABLES();
+}
+
+void Form1::exitProgram()
+{
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program, the secondary window with it.
+    event->accept();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this)
+            w->close();
+    QCoreApplication::exit(0);
+}
+
+} // namespace kova::app

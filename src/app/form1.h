@@ -1,0 +1,70 @@
+#pragma once
+// The main window: the database path box, the table list, the buttons that start the program's
+// commands, and the state that the program's windows share.
+
+#include "app/data_control_view.h"
+#include "platform/dao/database.h"
+#include "platform/gui/open_dialog.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kova::gui {
+class MessageBox;
+}
+
+namespace kova::app {
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    // `commandLine`: the process arguments joined by single blanks.
+    Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDialog& openDialog);
+
+    // Shows the window, then lists the start-up database once it is on screen.
+    void startUp();
+
+    // Lists the tables of the database in the path box.
+    void KOVA_TABLES();
+
+    // Controls, in the order the window creates them.
+    QLabel* Picture1;
+    QLineEdit* Text1;       // pattern box
+    QPushButton* Command5;  // "Find MDBs"
+    QPushButton* Command3;  // "Select MDB"
+    QLineEdit* Text4;       // hidden: the table chosen for the viewer
+    QListWidget* List2;     // table list
+    DataControlView* Data1;
+    QLineEdit* Text2;       // path box
+    QPushButton* Command1;  // "Exit"
+    QLabel* Label8;
+    gui::CommonDialog CommonDialog1;
+    QLabel* Label7;         // hint label
+    QLabel* Label4;         // status label
+    QLabel* Label3;
+    QLabel* Label2;
+    QLabel* Label1;
+
+    // State shared by the windows.
+    std::shared_ptr<dao::Database> CurDb;
+    bool ViewerOpen = false;
+    double CurRecNo = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void selectMdb();
+    void exitProgram();
+
+    QString commandLine_;
+    gui::MessageBox& messages_;
+};
+
+} // namespace kova::app

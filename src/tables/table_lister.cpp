@@ -1,0 +1,131 @@
+#include "tables/table_lister.h"
+
+#include "platform/dao/dao_error.h"
+#include "platform/dao/workspace.h"
+#include "platform/files/record_file.h"
+#include "platform/files/windows_path.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/mouse_pointer.h"
+#include "tables/table_list_entry.h"
+#include "tables/usage_counter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <optional>
+
+namespace kova::tables {
+namespace {
+
+const QString kStatusText = QStringLiteral("# of tables listed to date:");
+const QString kDbNotFound = QStringLiteral("Error- DB not found");
+const QString kBlankWarning =
+    QStringLiteral("Warning - Table name has an embedded blank, which may cause other programs to fail.");
+
+QString signedNumberText(std::int64_t n)
+{
+    return (n < 0 ? QString() : QStringLiteral(" ")) + QString::number(n);
+}
+
+// The record count of a table, through the data control as the record viewer opens it; nothing
+// when its records cannot be opened or counted.
+std::optional<std::int64_t> countRecords(dao::DataControl& data, const QString& path, const std::string& table)
+{
+    try {
+        data.databaseName = path.toStdString();
+        data.recordSource = table;
+        data.refresh();
+        dao::Recordset& records = data.recordset();
+        if (!(records.bof() && records.eof())) {
+            records.moveLast();
+            records.moveFirst();
+        }
+        return records.recordCount();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Reads the counter file; a failure is told and counts as an empty record.
+CounterRec readStoredRecord(ListerControls& c)
+{
+    try {
+        return readCounter();
+    } catch (const std::exception& e) {
+        c.messages.show(c.window, QStringLiteral("The usage counter file \"%1\" cannot be read: %2")
+                                      .arg(QString::fromUtf8(kCounterFile), QString::fromUtf8(e.what())));
+        return CounterRec{};
+    }
+}
+
+void choosePath(ListerControls& c, const CounterRec& stored)
+{
+    if (!c.commandLine.isEmpty()) {
+        c.pathBox->setText(c.commandLine);
+        return;
+    }
+    if (!c.pathBox->text().isEmpty())
+        return;
+    const QString path = QString::fromUtf8(stored.lastDbName);
+    c.pathBox->setText(path.left(path.indexOf(QChar(0)) < 0 ? path.size() : path.indexOf(QChar(0))));
+    if (c.pathBox->text().isEmpty())
+        c.pathBox->setText(QString::fromUtf8(kDefaultDatabase));
+}
+
+// Adds an entry per user table of the open database; returns how many were listed.
+std::int64_t listTables(ListerControls& c)
+{
+    std::int64_t listed = 0;
+    dao::Database& db = *c.curDb;
+    const QString path = c.pathBox->text();
+    for (int i = 0; i < db.tableDefCount(); ++i) {
+        std::string name;
+        try {
+            dao::TableDef& table = db.tableDef(i);
+            if (table.attributes() & dao::kSystemObject)
+                continue;
+            name = table.name();
+        } catch (const std::exception&) {
+            continue; // a table that cannot be read gets no entry rather than a wrong one
+        }
+        ++listed;
+        const std::optional<std::int64_t> count = countRecords(c.data, path, name);
+        const std::string entry = count ? tableListEntry(*count, name) : uncountedTableListEntry(name);
+        c.tableList->addItem(QString::fromStdString(entry));
+        if (name.find(' ') != std::string::npos)
+            c.messages.show(c.window, kBlankWarning);
+    }
+    return listed;
+}
+
+} // namespace
+
+void KOVA_TABLES(ListerControls& c)
+{
+    c.hintLabel->setVisible(true);
+    gui::Hourglass hourglass;
+    c.tableList->clear();
+    const CounterRec stored = readStoredRecord(c);
+    c.statusLabel->setText(kStatusText);
+    choosePath(c, stored);
+
+    std::int64_t listed = 0;
+    try {
+        c.curDb = dao::DBEngine::workspace(0).openDatabase(c.pathBox->text().toStdString());
+        listed = listTables(c);
+    } catch (const dao::DaoError&) {
+        c.messages.show(c.window, kDbNotFound);
+    }
+
+    std::int64_t total = stored.tableTotal + listed;
+    try {
+        total = updateCounter(stored, listed, c.pathBox->text().toStdString());
+    } catch (const std::exception& e) {
+        c.messages.show(c.window, QStringLiteral("The usage counter file \"%1\" cannot be written: %2")
+                                      .arg(QString::fromUtf8(kCounterFile), QString::fromUtf8(e.what())));
+    }
+    c.statusLabel->setText(kStatusText + signedNumberText(total));
+}
+
+} // namespace kova::tables
