@@ -159,9 +159,9 @@ std::string decimalText(const Decimal& decimal)
     }
     const std::size_t scale = decimal.scale;
     if (digits.size() <= scale)
-        digits.insert(0, scale + 1 - digits.size(), '0');
+        digits = std::string(scale + 1 - digits.size(), '0') + digits;
     if (scale > 0)
-        digits.insert(digits.size() - scale, ".");
+        digits = digits.substr(0, digits.size() - scale) + "." + digits.substr(digits.size() - scale);
     bool zero = digits.find_first_not_of("0.") == std::string::npos;
     return (decimal.negative && !zero ? "-" : "") + digits;
 }
@@ -174,9 +174,9 @@ std::optional<DateParts> dateParts(DateTime value)
     double whole = std::trunc(v);
     auto ms = static_cast<std::int64_t>(std::llround(std::fabs(v - whole) * 86400000.0));
     auto day = static_cast<std::int64_t>(whole);
-    if (ms >= 86400000) { // rounding reached the next midnight
+    if (ms >= 86400000) { // the time rounded up to the next midnight, a day later
         ms -= 86400000;
-        day += v < 0 ? -1 : 1;
+        day += 1;
     }
     // Days since 1970-01-01 to a civil date (H. Hinnant's algorithm).
     std::int64_t z = day - 25569 + 719468;

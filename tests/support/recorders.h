@@ -1,0 +1,35 @@
+#pragma once
+// Stand-ins for the dialogs a person would have to answer.
+
+#include "platform/gui/message_box.h"
+#include "platform/gui/open_dialog.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QListWidget;
+
+namespace kova::test {
+
+// Records every message instead of showing it; `onShow` runs while the message would be open.
+class MessageRecorder : public gui::MessageBox {
+public:
+    void show(QWidget* parent, const QString& text) override;
+    QStringList texts;
+    std::function<void(const QString&)> onShow;
+};
+
+// Answers the Open dialog with the queued names, one a call; an empty name is a cancel.
+class OpenDialogRecorder : public gui::OpenDialog {
+public:
+    QString ask(QWidget* parent) override;
+    QStringList answers;
+    int asked = 0;
+};
+
+QStringList items(const QListWidget* list);
+
+} // namespace kova::test

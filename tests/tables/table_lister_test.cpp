@@ -1,0 +1,202 @@
+// The table lister through the real main window: which database it lists, its entries and
+// messages, the usage counter file and the status label, and the pointer afterwards.
+
+#include "app/form1.h"
+#include "platform/gui/mouse_pointer.h"
+#include "support/recorders.h"
+#include "support/scratch_drive.h"
+#include "tables/table_lister.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace kova::tables {
+namespace {
+
+using test::items;
+
+const QStringList kTestV2000 = {
+    "              2:   Table1",
+    "              0:   Table2",
+    "              0:   Table3",
+    "              0:   Table4",
+};
+
+class TableLister : public ::testing::Test {
+protected:
+    // A main window started with `commandLine`; the listing runs when the test asks for it.
+    app::Form1& window(const QString& commandLine = QString())
+    {
+        form_ = std::make_unique<app::Form1>(commandLine, messages, dialog);
+        return *form_;
+    }
+    std::string stored() const
+    {
+        const auto bytes = drive.read("KOVA.Cnt");
+        return bytes.size() < 202 ? std::string() : std::string(bytes.begin() + 2, bytes.begin() + 202);
+    }
+    int storedTotal() const
+    {
+        const auto bytes = drive.read("KOVA.Cnt");
+        return bytes.size() < 2 ? -1 : static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+    }
+    static std::string padded(const std::string& path) { return path + std::string(200 - path.size(), ' '); }
+
+    test::ScratchDrive drive;
+    test::MessageRecorder messages;
+    test::OpenDialogRecorder dialog;
+    std::unique_ptr<app::Form1> form_;
+};
+
+TEST_F(TableLister, ACommandLineNamesTheDatabaseAtEveryListing)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "db/test.mdb");
+    app::Form1& form = window("C:\\db\\test.mdb");
+    form.Text2->setText("C:\\somewhere\\else.mdb");
+    form.KOVA_TABLES();
+    EXPECT_EQ(form.Text2->text(), "C:\\db\\test.mdb");
+    EXPECT_EQ(items(form.List2), kTestV2000);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+    EXPECT_TRUE(form.Label7->isVisibleTo(&form));
+    EXPECT_EQ(form.Label4->text(), "# of tables listed to date: 4");
+    EXPECT_EQ(stored(), padded("C:\\db\\test.mdb"));
+
+    form.KOVA_TABLES(); // the list is rebuilt, the total grows
+    EXPECT_EQ(items(form.List2), kTestV2000);
+    EXPECT_EQ(form.Label4->text(), "# of tables listed to date: 8");
+    EXPECT_EQ(storedTotal(), 8);
+    EXPECT_FALSE(gui::hourglassShown());
+}
+
+TEST_F(TableLister, WithoutACommandLineTheStoredPathIsListedWithItsBlanks)
+{
+    drive.copy("jet3/jackcess-testV1997.mdb", "old.mdb");
+    std::vector<std::uint8_t> counter(202, ' ');
+    counter[0] = 5;
+    counter[1] = 0;
+    const std::string path = "C:\\OLD.MDB";
+    std::copy(path.begin(), path.end(), counter.begin() + 2);
+    drive.write("KOVA.Cnt", counter);
+
+    app::Form1& form = window();
+    form.KOVA_TABLES();
+    EXPECT_EQ(form.Text2->text().toStdString(), padded(path));
+    EXPECT_EQ(items(form.List2), kTestV2000);
+    EXPECT_EQ(form.Label4->text(), "# of tables listed to date: 9");
+}
+
+TEST_F(TableLister, WithNeitherTheDefaultPathIsTriedAndAFailureIsToldOnce)
+{
+    app::Form1& form = window();
+    form.KOVA_TABLES();
+    EXPECT_EQ(form.Text2->text(), "C:\\DATA\\Pellun\\Current.MDB");
+    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(form.List2->count(), 0);
+    EXPECT_EQ(stored(), padded("C:\\DATA\\Pellun\\Current.MDB"));
+    EXPECT_EQ(storedTotal(), 0);
+    EXPECT_EQ(form.Label4->text(), "# of tables listed to date: 0");
+    EXPECT_FALSE(gui::hourglassShown());
+
+    // Once the database is there, the next listing finds it at the same path.
+    drive.copy("jet4/jackcess-testV2000.mdb", "DATA/Pellun/Current.MDB");
+    messages.texts.clear();
+    form.KOVA_TABLES();
+    EXPECT_EQ(items(form.List2), kTestV2000);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(TableLister, ABadPathIsStoredAndReportedAgainAtTheNextStart)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "good.mdb");
+    app::Form1& first = window("C:\\good.mdb");
+    first.KOVA_TABLES();
+    const auto db = first.CurDb;
+
+    first.Text2->setText("C:\\missing.mdb");
+    app::Form1& second = window();
+    second.Text2->setText("C:\\missing.mdb");
+    second.KOVA_TABLES();
+    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(stored(), padded("C:\\missing.mdb"));
+    EXPECT_EQ(storedTotal(), 4);
+
+    messages.texts.clear();
+    app::Form1& third = window();
+    third.KOVA_TABLES();
+    EXPECT_EQ(third.Text2->text().trimmed(), "C:\\missing.mdb");
+    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+}
+
+TEST_F(TableLister, AFailedOpenKeepsThePreviousDatabase)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "good.mdb");
+    app::Form1& form = window();
+    form.Text2->setText("C:\\good.mdb");
+    form.KOVA_TABLES();
+    const auto good = form.CurDb;
+    ASSERT_TRUE(good);
+    form.Text2->setText("C:\\not-a-database.mdb");
+    drive.write("not-a-database.mdb", std::vector<std::uint8_t>(5000, 'x'));
+    form.KOVA_TABLES();
+    EXPECT_EQ(form.CurDb, good);
+    EXPECT_EQ(form.List2->count(), 0);
+    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+}
+
+TEST_F(TableLister, OnlyTablesWithoutSystemBitsAreListed)
+{
+    const struct {
+        const char* file;
+        QStringList entries;
+    } cases[] = {
+        // Temporary tables (flags 0x1001) are listed; MSysCompactError (flags 0) is a system table.
+        {"ace/mdbreader-V2016-withdeletedcol.accdb",
+         {"              1:   Table1", "              2:   ~TMPCLP236321", "              2:   ~TMPCLP517911"}},
+        // A table hidden in Access (flags 0x8) is listed; so is an ODBC link, whose records
+        // cannot be read here, so its count is unknown.
+        {"ace/jackcess-odbcLinkerTestV2007.accdb", {"              1:   Lokal", "              ?:   Ordrar"}},
+        // A link to a file that is not there is listed with an unknown count.
+        {"ace/jackcess-linkerTestV2007.accdb", {"              1:   Table1", "              ?:   Table2"}},
+    };
+    for (const auto& c : cases) {
+        const auto path = drive.copy(c.file, "db.accdb");
+        app::Form1& form = window(QString::fromStdString(path.string()));
+        form.KOVA_TABLES();
+        EXPECT_EQ(items(form.List2), c.entries) << c.file;
+        EXPECT_TRUE(messages.texts.isEmpty()) << c.file << ": " << messages.texts.join('|').toStdString();
+        EXPECT_EQ(form.Label4->text().section(':', 1).toInt(), storedTotal()) << c.file;
+    }
+}
+
+TEST_F(TableLister, ACounterFileThatCannotBeReadIsToldAndTheListingGoesOn)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "DATA/Pellun/Current.MDB");
+    std::filesystem::create_directory(drive.root() / "KOVA.Cnt");
+    app::Form1& form = window();
+    form.KOVA_TABLES();
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_TRUE(messages.texts[0].contains("C:\\KOVA.Cnt") && messages.texts[0].contains("cannot be read"))
+        << messages.texts[0].toStdString();
+    EXPECT_TRUE(messages.texts[1].contains("C:\\KOVA.Cnt") && messages.texts[1].contains("cannot be written"))
+        << messages.texts[1].toStdString();
+    EXPECT_EQ(items(form.List2), kTestV2000); // the stored path counts as empty: the default is listed
+    EXPECT_EQ(form.Label4->text(), "# of tables listed to date: 4");
+    EXPECT_FALSE(gui::hourglassShown());
+}
+
+TEST_F(TableLister, TheHourglassShowsWhileTheListingRuns)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "a.mdb");
+    bool hourglassDuringMessage = false;
+    messages.onShow = [&](const QString&) { hourglassDuringMessage = gui::hourglassShown(); };
+    app::Form1& form = window("C:\\nothing-here.mdb");
+    form.KOVA_TABLES();
+    EXPECT_TRUE(hourglassDuringMessage);
+    EXPECT_FALSE(gui::hourglassShown());
+}
+
+} // namespace
+} // namespace kova::tables
