@@ -12,6 +12,7 @@ class QLabel;
 namespace kova::app {
 
 class DataControlView : public QFrame {
+    Q_OBJECT
 public:
     DataControlView(const QString& caption, QWidget* parent);
     QString caption() const;
