@@ -1,0 +1,203 @@
+// kova-list through the real executable: the table list entries of real files against their
+// expectation files, the field text box against recordText, exit codes and messages, and a
+// Windows path through a mapped drive.
+
+#include "platform/dao/workspace.h"
+#include "tables/table_list_entry.h"
+#include "viewer/record_text.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kova;
+
+const std::string kFixtures = KOVA_FIXTURES;
+
+std::string realFile(const std::string& file)
+{
+    return kFixtures + "/real/" + file;
+}
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+Outcome kovaList(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(KOVA_LIST, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << "kova-list did not finish";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+std::string folded(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The listing that the expectation file gives: its user tables with their record counts, in the
+// table list's order (by name, without regard to case).
+std::string expectedListing(const std::string& file)
+{
+    QFile json(QString::fromStdString(kFixtures + "/expected/" + file + ".json"));
+    EXPECT_TRUE(json.open(QIODevice::ReadOnly));
+    std::vector<std::pair<std::string, std::int64_t>> userTables;
+    for (const QJsonValue table : QJsonDocument::fromJson(json.readAll()).object()["tables"].toArray())
+        userTables.emplace_back(table["name"].toString().toStdString(), table["rows"].toInteger());
+    std::stable_sort(userTables.begin(), userTables.end(),
+                     [](const auto& a, const auto& b) { return folded(a.first) < folded(b.first); });
+    std::string listing;
+    for (const auto& [name, rows] : userTables)
+        listing += tables::tableListEntry(rows, name) + '\n';
+    return listing;
+}
+
+struct ListingCase {
+    const char* name;
+    const char* file;
+};
+
+class Listing : public ::testing::TestWithParam<ListingCase> {};
+
+TEST_P(Listing, EqualsExpectedUserTables)
+{
+    const Outcome run = kovaList({QString::fromStdString(realFile(GetParam().file))});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expectedListing(GetParam().file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealFiles, Listing,
+    ::testing::Values(ListingCase{"Jet3ManyTables", "jet3/jackcess-testIndexCodesV1997.mdb"},
+                      ListingCase{"Jet4EmptyTables", "jet4/jackcess-testV2000.mdb"},
+                      ListingCase{"AceSystemTableWithoutFlags", "ace/jackcess-indexTestV2007.accdb"},
+                      ListingCase{"AceTemporaryTables", "ace/mdbreader-V2016-withdeletedcol.accdb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListingGoesOn, UncountedTableGetsQuestionMarkAndMessage)
+{
+    // "Ordrar" is linked to an ODBC data source, whose records cannot be read.
+    const Outcome run = kovaList({QString::fromStdString(realFile("ace/jackcess-odbcLinkerTestV2007.accdb"))});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, tables::tableListEntry(1, "Lokal") + '\n' + tables::uncountedTableListEntry("Ordrar") + '\n');
+    EXPECT_NE(run.err.find("Ordrar"), std::string::npos) << run.err;
+}
+
+struct RecordCase {
+    const char* name;
+    const char* file;
+    const char* table;
+    const char* recordNumber;
+    double r;
+};
+
+class Record : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(Record, PrintsFieldTextBox)
+{
+    const RecordCase& c = GetParam();
+    const std::string path = realFile(c.file);
+    std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(path);
+    dao::DataControl data;
+    data.databaseName = path;
+    data.recordSource = c.table;
+    data.refresh();
+    const std::string expected = viewer::recordText(database->tableDef(c.table).fields(), data, c.r).text + '\n';
+
+    const Outcome run = kovaList({QString::fromStdString(path), c.table, c.recordNumber});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealFiles, Record,
+    ::testing::Values(RecordCase{"SecondWithHeading", "jet4/jackcess-testV2000.mdb", "Table1", "2", 2},
+                      RecordCase{"NegativeShowsFirst", "jet4/jackcess-testV2000.mdb", "Table1", "-1", -1},
+                      RecordCase{"EmptyTable", "jet4/jackcess-testV2000.mdb", "Table2", "1", 1},
+                      RecordCase{"FractionAndNameCase", "jet4/jackcess-indexTestV2000.mdb", "table1", "2.5", 2.5},
+                      RecordCase{"MemoOleAndPound", "jet4/jackcess-test2V2000.mdb", "MSP_PROJECTS", "1", 1},
+                      RecordCase{"Jet3BeyondCount", "jet3/jackcess-testV1997.mdb", "Table1", "1e9", 1e9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    std::string message; // found in standard error
+};
+
+class Failure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failure, ExitCodeAndReason)
+{
+    const Outcome run = kovaList(GetParam().arguments);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+}
+
+const QString kTestV2000 = QString::fromStdString(realFile("jet4/jackcess-testV2000.mdb"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, Failure,
+    ::testing::Values(FailureCase{"MissingDatabase", {"/nonexistent/none.mdb"}, 1, "/nonexistent/none.mdb"},
+                      FailureCase{"NotADatabase", {QString::fromStdString(kFixtures + "/README.md")}, 1, "README.md"},
+                      FailureCase{"MissingTable", {kTestV2000, "NoSuchTable", "1"}, 1, "NoSuchTable"},
+                      FailureCase{"RecordNumberNotANumber", {kTestV2000, "Table1", "Text2"}, 1, "Text2"},
+                      FailureCase{"NoArguments", {}, 2, "usage"},
+                      FailureCase{"TwoArguments", {kTestV2000, "Table1"}, 2, "usage"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A Windows path, of another case than the files, under drive C mapped to a temporary folder;
+// the run leaves that folder as it was (no usage counter file, no other file).
+TEST(MappedDrive, WindowsPathReadsTheCopyAndWritesNothing)
+{
+    QTemporaryDir drive;
+    ASSERT_TRUE(drive.isValid());
+    ASSERT_TRUE(QDir(drive.path()).mkpath("Data/Pellun"));
+    const QString copy = drive.filePath("Data/Pellun/Current.mdb");
+    ASSERT_TRUE(QFile::copy(kTestV2000, copy));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KOVA_DRIVE_C", drive.path());
+
+    const Outcome listing = kovaList({"C:\\DATA\\Pellun\\current.MDB"}, environment);
+    EXPECT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_EQ(listing.out, expectedListing("jet4/jackcess-testV2000.mdb"));
+
+    const Outcome record = kovaList({"C:\\DATA\\Pellun\\current.MDB", "Table1", "2"}, environment);
+    EXPECT_EQ(record.exitCode, 0) << record.err;
+    EXPECT_EQ(record.out, kovaList({kTestV2000, "Table1", "2"}).out);
+
+    QStringList files;
+    for (QDirIterator it(drive.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        files << QDir(drive.path()).relativeFilePath(it.next());
+    EXPECT_EQ(files, QStringList{"Data/Pellun/Current.mdb"});
+    QFile original(kTestV2000), read(copy);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), original.readAll());
+}
+
+} // namespace
