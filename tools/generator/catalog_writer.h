@@ -1,0 +1,27 @@
+#pragma once
+// The catalog: table MSysObjects, whose definition is always on page 2. It gets rows for the
+// containers readers look for, for itself, and for every generated table (Type 1, Id = the
+// table's definition page, ParentId = the "Tables" container).
+
+#include "data_page_writer.h"
+#include "page_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kova::generator {
+
+inline constexpr std::uint32_t kCatalogPage = 2;
+
+struct CatalogTable {
+    std::string name;
+    std::uint32_t definitionPage;
+    std::uint32_t flags;
+};
+
+// Writes the catalog's rows and definition; its usage maps go onto `maps`. `created` is the
+// date of every object (days since 1899-12-30).
+void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables, double created);
+
+} // namespace kova::generator
