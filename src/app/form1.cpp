@@ -4,9 +4,12 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/twips.h"
 #include "tables/table_lister.h"
+#include "viewer/form2.h"
+#include "viewer/show_record.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,6 +91,8 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
 
     connect(Command3, &QPushButton::clicked, this, &Form1::selectMdb);
     connect(Command1, &QPushButton::clicked, this, &Form1::exitProgram);
+    connect(List2, &QListWidget::itemClicked, this, &Form1::tableListClicked);
+    List2->installEventFilter(this);
 }
 
 void Form1::startUp()
@@ -101,6 +106,67 @@ void Form1::KOVA_TABLES()
 {
     tables::ListerControls controls{this, Text2, List2, Label4, Label7, Data1->control, CurDb, commandLine_, messages_};
     tables::KOVA_TABLES(controls);
+}
+
+void Form1::Show_Record(double RecNo)
+{
+    viewer::ViewerControls controls{this, List2, Text4, Text2, CurDb, Data1->control, messages_,
+                                    [this] { return loadForm2(); }};
+    viewer::Show_Record(controls, RecNo);
+}
+
+viewer::Form2* Form1::loadForm2()
+{
+    if (!form2_) {
+        form2_ = new viewer::Form2(messages_);
+        connect(form2_, &viewer::Form2::recordRequested, this, &Form1::recordRequested);
+    }
+    form2_->show();
+    return form2_;
+}
+
+void Form1::unloadForm2()
+{
+    if (form2_) {
+        form2_->hide();
+        form2_->deleteLater();
+        form2_ = nullptr;
+    }
+}
+
+// A click in the table list opens the viewer on record 1, or closes it when it is open.
+void Form1::tableListClicked()
+{
+    if (!ViewerOpen) {
+        ViewerOpen = true;
+        CurRecNo = 1;
+        Show_Record(CurRecNo);
+    } else {
+        ViewerOpen = false;
+        unloadForm2();
+    }
+}
+
+void Form1::recordRequested(double number)
+{
+    CurRecNo = number;
+    Show_Record(CurRecNo);
+}
+
+// Moving through the table list with the arrow keys only moves the selection, so that a keyboard
+// user can reach a table without opening and closing the viewer at every step; Enter or the
+// space bar on a table then acts as a click.
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List2 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && List2->currentItem()) {
+            List2->currentItem()->setSelected(true);
+            tableListClicked();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::selectMdb()

@@ -5,7 +5,9 @@
 #include "app/data_control_view.h"
 #include "platform/dao/database.h"
 #include "platform/gui/open_dialog.h"
+#include "viewer/form2.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +34,15 @@ public:
 
     // Lists the tables of the database in the path box.
     void KOVA_TABLES();
+    // Shows record RecNo of the table selected in the table list in the secondary window.
+    void Show_Record(double RecNo);
+
+    // The secondary window while it is loaded, else null.
+    viewer::Form2* form2() const { return form2_; }
+    // Loads the secondary window when it is not loaded, and shows it.
+    viewer::Form2* loadForm2();
+    // Hides the secondary window and unloads it, when it is loaded.
+    void unloadForm2();
 
     // Controls, in the order the window creates them.
     QLabel* Picture1;
@@ -58,13 +69,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void selectMdb();
     void exitProgram();
+    void tableListClicked();
+    void recordRequested(double number);
 
     QString commandLine_;
     gui::MessageBox& messages_;
+    QPointer<viewer::Form2> form2_;
 };
 
 } // namespace kova::app

@@ -75,6 +75,17 @@ Value decodeCalculated(const ValueContext& context, Bytes stored, std::uint8_t r
     Bytes data = stored.sub(20, std::min(length, stored.size() - 20));
     switch (resultType) {
     case kBoolean: return data.size() >= 1 && data.u8(0) != 0;
+    case kNumeric: {
+        // +2 scale, +3 sign (0x80 negative), +4 high 32 bits, +8 low 64 bits of the magnitude.
+        if (data.size() < 16)
+            return Binary{{data.data(), data.data() + data.size()}};
+        Decimal d;
+        d.scale = data.u8(2);
+        d.negative = (data.u8(3) & 0x80) != 0;
+        const std::uint64_t low = data.u64(8);
+        d.magnitude = {0, data.u32(4), static_cast<std::uint32_t>(low >> 32), static_cast<std::uint32_t>(low)};
+        return d;
+    }
     case kText:
     case kMemo: return decodeUnicodeText(data);
     case kByte: case kInteger: case kLong: case kCurrency: case kSingle: case kDouble:

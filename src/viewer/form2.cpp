@@ -1,0 +1,126 @@
+#include "viewer/form2.h"
+
+#include "platform/gui/message_box.h"
+#include "platform/gui/twips.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace kova::viewer {
+namespace {
+
+template <typename T>
+T* control(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    gui::placeInTwips(w, left, top, width, height);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
+{
+    auto* l = control<QLabel>(parent, name, left, top, width, height);
+    l->setText(QString::fromLatin1(text));
+    return l;
+}
+
+} // namespace
+
+bool readRecordNumber(const QString& text, double& number)
+{
+    bool ok = false;
+    number = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(number);
+}
+
+Form2::Form2(gui::MessageBox& messages) : messages_(messages)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose); // closing it through its frame unloads it
+    gui::placeInTwips(this, 990, 6570, 13395, 4845);
+
+    HScroll1 = control<QScrollBar>(this, "HScroll1", 7800, 120, 2175, 255);
+    HScroll1->setOrientation(Qt::Horizontal);
+    HScroll1->setRange(0, 32767);
+    HScroll1->setValue(0);
+    HScroll1->setSingleStep(1);
+    HScroll1->setPageStep(1);
+    HScroll1->setFocusPolicy(Qt::StrongFocus);
+    Command2 = control<QPushButton>(this, "Command2", 5040, 4560, 3495, 255);
+    Command2->setText(QStringLiteral("View List of MS Access DataBases"));
+    Command2->setVisible(false);
+    List1 = control<QListWidget>(this, "List1", 120, 360, 13215, 4155);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setVisible(false);
+    Text3 = control<QLineEdit>(this, "Text3", 12360, 0, 975, 375);
+    Text3->setText(QStringLiteral("Text3"));
+    Command1 = control<QPushButton>(this, "Command1", 10080, 0, 615, 375);
+    Command1->setText(QStringLiteral("Next"));
+    Text2 = control<QLineEdit>(this, "Text2", 11160, 0, 855, 375);
+    Text2->setText(QStringLiteral("Text2"));
+    Text1 = control<QPlainTextEdit>(this, "Text1", 120, 360, 13215, 4095);
+    Text1->setPlainText(QStringLiteral("Text1"));
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSizeF(8.25);
+    font.setStyleHint(QFont::Monospace);
+    Text1->setFont(font);
+    Text1->stackUnder(List1); // the found list covers the field text box when it is shown
+    Label3 = label(this, "Label3", "Rec", 10800, 120, 375, 255);
+    Label2 = label(this, "Label2", "of", 12120, 120, 255, 255);
+    Label1 = label(this, "Label1", "Label1", 120, 120, 7575, 255);
+
+    setTabOrder(Text1, Text2);
+    setTabOrder(Text2, Command1);
+    setTabOrder(Command1, Text3);
+    setTabOrder(Text3, List1);
+    setTabOrder(List1, Command2);
+    setTabOrder(Command2, HScroll1);
+    Text1->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &Form2::next);
+    connect(HScroll1, &QScrollBar::valueChanged, this, &Form2::scrolled);
+}
+
+QString Form2::fieldText() const
+{
+    // The text box keeps lines, not their separators.
+    return Text1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void Form2::setScrollMaximum(int maximum)
+{
+    settingMaximum_ = true;
+    HScroll1->setMaximum(maximum);
+    settingMaximum_ = false;
+}
+
+void Form2::next()
+{
+    double number;
+    if (!readRecordNumber(Text2->text(), number)) {
+        messages_.show(this, QStringLiteral("The record number \"%1\" is not a number.").arg(Text2->text()));
+        return;
+    }
+    emit recordRequested(number + 1);
+}
+
+void Form2::scrolled(int value)
+{
+    if (settingMaximum_)
+        return; // the bar was moved to its new end by a smaller maximum, not by the user
+    Text2->setText(QString::number(value));
+    emit recordRequested(value + 1.0);
+}
+
+} // namespace kova::viewer

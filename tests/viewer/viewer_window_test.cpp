@@ -1,0 +1,321 @@
+// The record viewer through the real windows: the secondary window's controls, the table list
+// toggle, Show_Record, "Next" and the scroll bar.
+
+#include "app/form1.h"
+#include "support/recorders.h"
+#include "support/scratch_drive.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kova::viewer {
+namespace {
+
+class ViewerWindow : public ::testing::Test {
+protected:
+    // The main window after listing `fixtureName`, copied to drive C.
+    app::Form1& listed(const std::string& fixtureName)
+    {
+        path_ = drive.copy(fixtureName, "db/" + std::filesystem::path(fixtureName).filename().string());
+        form_ = std::make_unique<app::Form1>(QString(), messages, dialog);
+        form_->Text2->setText(QString::fromStdString(path_.string()));
+        form_->KOVA_TABLES();
+        return *form_;
+    }
+    // A click on the table list entry of `table`.
+    void click(const QString& table)
+    {
+        QListWidget* list = form_->List2;
+        const auto found = list->findItems(":   " + table, Qt::MatchEndsWith);
+        ASSERT_EQ(found.size(), 1) << table.toStdString();
+        const QRect place = list->visualItemRect(found[0]);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    }
+    Form2& viewer()
+    {
+        Form2* form = form_->form2();
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+    QString fieldText() { return viewer().fieldText(); }
+    // What kova-list prints for the same record, without its final newline, with its line
+    // breaks as the text box keeps them: every break inside a value becomes CR LF too.
+    QString kovaList(const QString& table, const QString& record)
+    {
+        QProcess list;
+        list.start(QStringLiteral(KOVA_LIST), {QString::fromStdString(path_.string()), table, record});
+        list.waitForFinished(20000);
+        QString out = QString::fromUtf8(list.readAllStandardOutput());
+        out.chop(1);
+        return out.replace("\r\n", "\n").replace("\n", "\r\n");
+    }
+    void TearDown() override
+    {
+        if (form_)
+            form_->unloadForm2();
+        QTest::qWait(1); // lets the unloaded window go
+    }
+
+    test::ScratchDrive drive;
+    test::MessageRecorder messages;
+    test::OpenDialogRecorder dialog;
+    std::unique_ptr<app::Form1> form_;
+    std::filesystem::path path_;
+};
+
+TEST_F(ViewerWindow, TheSecondaryWindowHasEveryControlAtItsPlace)
+{
+    Form2 form(messages);
+    EXPECT_EQ(form.windowTitle(), "Form2");
+    EXPECT_EQ(form.geometry(), QRect(66, 438, 893, 323));
+    const struct {
+        QWidget* control;
+        QString text;
+        QRect place;
+        bool visible;
+    } controls[] = {
+        {form.HScroll1, "", {520, 8, 145, 17}, true},
+        {form.Command2, "View List of MS Access DataBases", {336, 304, 233, 17}, false},
+        {form.List1, "", {8, 24, 881, 277}, false},
+        {form.Text3, "Text3", {824, 0, 65, 25}, true},
+        {form.Command1, "Next", {672, 0, 41, 25}, true},
+        {form.Text2, "Text2", {744, 0, 57, 25}, true},
+        {form.Text1, "Text1", {8, 24, 881, 273}, true},
+        {form.Label3, "Rec", {720, 8, 25, 17}, true},
+        {form.Label2, "of", {808, 8, 17, 17}, true},
+        {form.Label1, "Label1", {8, 8, 505, 17}, true},
+    };
+    for (const auto& c : controls) {
+        const QString name = c.control->objectName();
+        EXPECT_EQ(c.control->geometry(), c.place) << name.toStdString();
+        EXPECT_EQ(c.control->isVisibleTo(&form), c.visible) << name.toStdString();
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(c.control))
+            text = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(c.control))
+            text = e->text();
+        else if (auto* b = qobject_cast<QPushButton*>(c.control))
+            text = b->text();
+        else if (auto* t = qobject_cast<QPlainTextEdit*>(c.control))
+            text = t->toPlainText();
+        EXPECT_EQ(text, c.text) << name.toStdString();
+    }
+    EXPECT_EQ(form.HScroll1->minimum(), 0);
+    EXPECT_EQ(form.HScroll1->maximum(), 32767);
+    EXPECT_EQ(form.HScroll1->value(), 0);
+    EXPECT_EQ(form.HScroll1->singleStep(), 1);
+    EXPECT_EQ(form.HScroll1->pageStep(), 1);
+    EXPECT_EQ(form.Text1->font().family(), "Courier New");
+    EXPECT_DOUBLE_EQ(form.Text1->font().pointSizeF(), 8.25);
+    EXPECT_EQ(form.Text1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(form.Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.Text1);
+    QStringList chain;
+    QWidget* w = form.Text1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != form.Text1 && chain.size() < 20);
+    EXPECT_EQ(chain.mid(0, 7), (QStringList{"Text1", "Text2", "Command1", "Text3", "List1", "Command2", "HScroll1"}));
+}
+
+TEST_F(ViewerWindow, AClickShowsRecordOneAndNextStepsOn)
+{
+    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    click("Table1");
+    ASSERT_TRUE(form.ViewerOpen);
+    EXPECT_EQ(viewer().Text2->text(), "1");
+    EXPECT_EQ(viewer().Text3->text(), "2");
+    EXPECT_EQ(viewer().Label1->text(), "Label1"); // record 1 leaves the heading as it was
+    EXPECT_EQ(viewer().HScroll1->maximum(), 2);
+    EXPECT_EQ(viewer().windowTitle(), "Form2");
+    EXPECT_EQ(fieldText(), kovaList("Table1", "1"));
+    EXPECT_TRUE(fieldText().startsWith("A                   abcdefg\r\n"));
+    EXPECT_TRUE(fieldText().contains("\r\nI                   -1")); // Yes/No: Yes is -1
+
+    viewer().Command1->click();
+    EXPECT_EQ(form.CurRecNo, 2);
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 2 of Table:Table1");
+    EXPECT_EQ(viewer().Text2->text(), "2");
+    EXPECT_EQ(fieldText(), kovaList("Table1", "2"));
+    EXPECT_TRUE(fieldText().contains("\r\nI                    0")); // No is 0
+
+    viewer().Command1->click(); // past the last record: cut to the count
+    EXPECT_EQ(form.CurRecNo, 3);
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 2 of Table:Table1");
+    EXPECT_EQ(viewer().Text2->text(), "2");
+    EXPECT_EQ(viewer().HScroll1->value(), 0); // Show_Record never moves the bar
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+TEST_F(ViewerWindow, TheScrollBarShowsRecordPositionPlusOne)
+{
+    app::Form1& form = listed("jet3/jackcess-testIndexCodesV1997.mdb");
+    click("Table1");
+    viewer().HScroll1->setValue(99);
+    EXPECT_EQ(form.CurRecNo, 100);
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 100 of Table:Table1");
+    EXPECT_EQ(fieldText(), kovaList("Table1", "100"));
+    viewer().HScroll1->setValue(0); // record 1: the heading keeps naming record 100
+    EXPECT_EQ(viewer().Text2->text(), "1");
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 100 of Table:Table1");
+    EXPECT_EQ(fieldText(), kovaList("Table1", "1"));
+    viewer().HScroll1->setValue(viewer().HScroll1->maximum()); // the count: the last record
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 275 of Table:Table1");
+}
+
+TEST_F(ViewerWindow, NextReadsTheRecordNumberBox)
+{
+    app::Form1& form = listed("jet3/jackcess-testIndexCodesV1997.mdb");
+    click("Table1");
+    const struct {
+        QString typed;
+        QString shownNumber;
+        QString listed; // the record kova-list shows
+    } cases[] = {
+        {"9", "10", "10"},
+        {"0", "1", "1"},
+        {"-7", "1", "1"},
+        {"1.5", "2.5", "3"}, // moves 1.5 records: rounded to even, 2
+        {"2.5", "3.5", "3"}, // moves 2.5 records: rounded to even, 2
+    };
+    for (const auto& c : cases) {
+        viewer().Text2->setText(c.typed);
+        viewer().Command1->click();
+        EXPECT_EQ(viewer().Text2->text(), c.shownNumber) << c.typed.toStdString();
+        EXPECT_EQ(fieldText().toStdString(), kovaList("Table1", c.listed).toStdString()) << c.typed.toStdString();
+    }
+    const QString before = fieldText();
+    const double recNo = form.CurRecNo;
+    viewer().Text2->setText("Text2");
+    viewer().Command1->click();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("Text2")) << messages.texts[0].toStdString();
+    EXPECT_EQ(fieldText(), before);
+    EXPECT_EQ(form.CurRecNo, recNo);
+}
+
+TEST_F(ViewerWindow, AnEmptyTableShowsItsFieldNamesOnly)
+{
+    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    click("Table1");
+    viewer().Command1->click();
+    click("Table2"); // closes
+    EXPECT_EQ(form.form2(), nullptr);
+    click("Table2"); // opens on the empty table, in a fresh window
+    EXPECT_EQ(viewer().Text3->text(), "0");
+    EXPECT_EQ(viewer().Text2->text(), "Text2");
+    EXPECT_EQ(viewer().Label1->text(), "Label1");
+    EXPECT_EQ(viewer().HScroll1->maximum(), 32767);
+    EXPECT_FALSE(fieldText().isEmpty());
+    EXPECT_FALSE(fieldText().contains("  ")); // names alone, no padding
+    EXPECT_EQ(fieldText(), kovaList("Table2", "1"));
+
+    // "Next" now finds no number in the box: nothing changes.
+    viewer().Command1->click();
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(viewer().Text3->text(), "0");
+}
+
+TEST_F(ViewerWindow, TheTableListTogglesTheViewer)
+{
+    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    click("Table1");
+    EXPECT_TRUE(form.ViewerOpen);
+    EXPECT_TRUE(viewer().isVisible());
+    click("Table3"); // a second click closes, on whatever table it lands
+    EXPECT_FALSE(form.ViewerOpen);
+    EXPECT_EQ(form.form2(), nullptr);
+    click("Table1");
+    EXPECT_TRUE(form.ViewerOpen);
+    EXPECT_EQ(viewer().Text3->text(), "2");
+
+    viewer().close(); // through its frame: unloaded, but the toggle still says open
+    QTest::qWait(1);
+    EXPECT_EQ(form.form2(), nullptr);
+    EXPECT_TRUE(form.ViewerOpen);
+    click("Table1"); // the closing path: nothing is shown
+    EXPECT_FALSE(form.ViewerOpen);
+    EXPECT_EQ(form.form2(), nullptr);
+    click("Table1");
+    EXPECT_NE(form.form2(), nullptr);
+}
+
+TEST_F(ViewerWindow, TheKeyboardMovesTheSelectionAndEnterActsAsAClick)
+{
+    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    form.List2->setFocus();
+    form.List2->setCurrentRow(0);
+    QTest::keyClick(form.List2, Qt::Key_Down);
+    QTest::keyClick(form.List2, Qt::Key_Down);
+    EXPECT_FALSE(form.ViewerOpen);
+    EXPECT_EQ(form.List2->currentRow(), 2);
+    QTest::keyClick(form.List2, Qt::Key_Return);
+    EXPECT_TRUE(form.ViewerOpen);
+    EXPECT_EQ(form.Text4->text(), "Table3");
+    QTest::keyClick(form.List2, Qt::Key_Return);
+    EXPECT_FALSE(form.ViewerOpen);
+}
+
+TEST_F(ViewerWindow, WithoutASelectionTheUserIsAskedForATable)
+{
+    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    click("Table1");
+    viewer().Command1->click();
+    const QString before = fieldText();
+    form.KOVA_TABLES(); // a new listing empties the table list
+    viewer().HScroll1->setValue(1);
+    EXPECT_EQ(messages.texts, QStringList{"Please select a tablename."});
+    EXPECT_EQ(viewer().Text2->text(), "1"); // the bar wrote its place before the request
+    EXPECT_EQ(fieldText(), before);
+}
+
+TEST_F(ViewerWindow, ARecordThatCannotBeReadIsToldAndTheWindowStaysAsItWas)
+{
+    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    click("Table1");
+    const QString before = fieldText();
+    form.Text2->setText("C:\\db\\gone.mdb"); // values come from the path box's database
+    viewer().Command1->click();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("Table1") && messages.texts[0].contains("gone.mdb"))
+        << messages.texts[0].toStdString();
+    EXPECT_EQ(fieldText(), before);
+    EXPECT_EQ(viewer().Text2->text(), "1");
+
+    // Before any database was listed nothing is loaded at all.
+    app::Form1 fresh(QString(), messages, dialog);
+    fresh.List2->addItem("              2:   Table1");
+    fresh.List2->setCurrentRow(0);
+    fresh.Show_Record(1);
+    EXPECT_EQ(fresh.form2(), nullptr);
+    EXPECT_EQ(messages.texts.size(), 2);
+}
+
+TEST_F(ViewerWindow, LongFieldNamesAreCutAndValuesOfEveryKindShow)
+{
+    listed("jet4/jackcess-test2V2000.mdb");
+    click("MSP_PROJECTS");
+    const QStringList lines = fieldText().split("\r\n");
+    ASSERT_GT(lines.size(), 10);
+    // "PROJ_OPT_CALC_ACT_COSTS" cut to 20 characters, the value right after it.
+    EXPECT_TRUE(lines[3].startsWith("PROJ_OPT_CALC_ACT_CO")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].mid(20) == "-1" || lines[3].mid(20) == " 0") << lines[3].toStdString();
+    EXPECT_EQ(fieldText(), kovaList("MSP_PROJECTS", "1"));
+}
+
+} // namespace
+} // namespace kova::viewer
