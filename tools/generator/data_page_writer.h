@@ -25,6 +25,9 @@ public:
 
     // Places a row (at most jet4::kMaxRowSize bytes) and returns its row pointer.
     std::uint32_t add(std::span<const std::uint8_t> row, bool deleted = false);
+    // Places a row that fills most of a page on a page of its own, written at once; the open
+    // page stays open for the rows that follow.
+    std::uint32_t addAlone(std::span<const std::uint8_t> row);
     // Writes the open page, if any.
     void finish();
     // Every page written so far.

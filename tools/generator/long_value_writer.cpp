@@ -52,7 +52,8 @@ void LongValueWriter::append(std::span<const std::uint8_t> value, std::vector<st
         put32(piece_.data(), next);
         piece_.insert(piece_.end(), value.begin() + static_cast<std::ptrdiff_t>(begin),
                       value.begin() + static_cast<std::ptrdiff_t>(begin + size));
-        next = pages_.add(piece_);
+        // Whole pieces take pages of their own; the last, shorter piece shares a page.
+        next = size == kMaxPiece ? pages_.addAlone(piece_) : pages_.add(piece_);
     }
     appendHeader(length | kChain, next, row);
 }

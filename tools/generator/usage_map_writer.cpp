@@ -30,13 +30,19 @@ void setBit(std::uint8_t* bitmap, std::uint32_t bit)
 
 void PageSet::add(std::uint32_t page)
 {
-    if (bits_.empty())
-        first_ = page;
-    else if (page <= last_)
-        throw std::logic_error("pages must join a page set in ascending order");
-    last_ = page;
-    const std::uint32_t bit = page - first_;
-    bits_.resize(bit / 8 + 1, 0);
+    const std::uint32_t base = page & ~7u;
+    if (bits_.empty()) {
+        base_ = base;
+        first_ = last_ = page;
+    } else if (base < base_) {
+        bits_.insert(bits_.begin(), (base_ - base) / 8, 0);
+        base_ = base;
+    }
+    first_ = std::min(first_, page);
+    last_ = std::max(last_, page);
+    const std::uint32_t bit = page - base_;
+    if (bits_.size() <= bit / 8)
+        bits_.resize(bit / 8 + 1, 0);
     setBit(bits_.data(), bit);
 }
 
@@ -44,7 +50,7 @@ bool PageSet::contains(std::uint32_t page) const
 {
     if (bits_.empty() || page < first_ || page > last_)
         return false;
-    const std::uint32_t bit = page - first_;
+    const std::uint32_t bit = page - base_;
     return (bits_[bit / 8] >> (bit % 8) & 1) != 0;
 }
 

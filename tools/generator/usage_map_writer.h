@@ -14,7 +14,7 @@
 
 namespace kova::generator {
 
-// Pages added in ascending order.
+// A set of page numbers, as a bitmap over the range they span.
 class PageSet {
 public:
     void add(std::uint32_t page);
@@ -24,9 +24,10 @@ public:
     bool contains(std::uint32_t page) const;
 
 private:
+    std::uint32_t base_ = 0; // page of bit 0, a multiple of 8
     std::uint32_t first_ = 0;
     std::uint32_t last_ = 0;
-    std::vector<std::uint8_t> bits_; // from first_ on
+    std::vector<std::uint8_t> bits_;
 };
 
 // The map row for `pages`: inline when they fit one, else a reference map whose bitmap pages
