@@ -1,6 +1,8 @@
 #include "app/form1.h"
 
 #include "app/table_picture.h"
+#include "finder/listing_reader.h"
+#include "finder/search_batch.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/twips.h"
 #include "tables/table_lister.h"
@@ -45,7 +47,9 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int lef
 } // namespace
 
 Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDialog& openDialog)
-    : CommonDialog1(openDialog), commandLine_(commandLine), messages_(messages)
+    : CommonDialog1(openDialog),
+      interpreter(QCoreApplication::applicationDirPath() + QStringLiteral("/kova-cmd")),
+      starter(&consoleStarter_), commandLine_(commandLine), messages_(messages)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KOVA (Table) List"));
@@ -92,6 +96,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     connect(Command3, &QPushButton::clicked, this, &Form1::selectMdb);
     connect(Command1, &QPushButton::clicked, this, &Form1::exitProgram);
     connect(List2, &QListWidget::itemClicked, this, &Form1::tableListClicked);
+    connect(Command5, &QPushButton::clicked, this, &Form1::findMdbs);
     List2->installEventFilter(this);
 }
 
@@ -120,6 +125,8 @@ viewer::Form2* Form1::loadForm2()
     if (!form2_) {
         form2_ = new viewer::Form2(messages_);
         connect(form2_, &viewer::Form2::recordRequested, this, &Form1::recordRequested);
+        connect(form2_, &viewer::Form2::listingRequested, this, &Form1::viewListing);
+        connect(form2_, &viewer::Form2::foundPathTaken, this, &Form1::takeFoundPath);
     }
     form2_->show();
     return form2_;
@@ -167,6 +174,45 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// "Find MDBs": writes the search batch, starts it, and opens the secondary window in list mode
+// with an empty found list. When the batch cannot be written or started nothing else changes.
+void Form1::findMdbs()
+{
+    try {
+        finder::writeSearchBatch(Text1->text().toStdString());
+        starter->start(interpreter, {QStringLiteral("/C"), QString::fromLatin1(finder::kSearchBatch)});
+    } catch (const std::exception& e) {
+        messages_.show(this, QStringLiteral("The search for databases cannot be started: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    viewer::Form2* form = loadForm2();
+    form->List1->setVisible(true);
+    form->Command2->setVisible(true);
+    form->List1->clear();
+}
+
+// "View List of MS Access DataBases": adds the paths of the search's listing to the found list.
+void Form1::viewListing()
+{
+    QStringList found;
+    try {
+        found = finder::readListing();
+    } catch (const std::exception& e) {
+        messages_.show(form2_, QStringLiteral("The list of databases cannot be read: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (form2_)
+        form2_->List1->addItems(found);
+}
+
+// A path taken from the found list is listed, then the secondary window goes.
+void Form1::takeFoundPath(const QString& path)
+{
+    Text2->setText(path);
+    KOVA_TABLES();
+    unloadForm2();
 }
 
 void Form1::selectMdb()

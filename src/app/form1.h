@@ -5,6 +5,7 @@
 #include "app/data_control_view.h"
 #include "platform/dao/database.h"
 #include "platform/gui/open_dialog.h"
+#include "platform/gui/program_starter.h"
 #include "viewer/form2.h"
 
 #include <QPointer>
@@ -62,6 +63,10 @@ public:
     QLabel* Label2;
     QLabel* Label1;
 
+    // The command interpreter that runs the search batch, and how it is started.
+    QString interpreter;
+    gui::ProgramStarter* starter;
+
     // State shared by the windows.
     std::shared_ptr<dao::Database> CurDb;
     bool ViewerOpen = false;
@@ -76,10 +81,14 @@ private:
     void exitProgram();
     void tableListClicked();
     void recordRequested(double number);
+    void findMdbs();
+    void viewListing();
+    void takeFoundPath(const QString& path);
 
     QString commandLine_;
     gui::MessageBox& messages_;
     QPointer<viewer::Form2> form2_;
+    gui::ConsoleStarter consoleStarter_;
 };
 
 } // namespace kova::app

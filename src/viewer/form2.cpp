@@ -3,6 +3,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -90,6 +91,24 @@ Form2::Form2(gui::MessageBox& messages) : messages_(messages)
 
     connect(Command1, &QPushButton::clicked, this, &Form2::next);
     connect(HScroll1, &QScrollBar::valueChanged, this, &Form2::scrolled);
+    connect(Command2, &QPushButton::clicked, this, &Form2::listingRequested);
+    connect(List1, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { emit foundPathTaken(item->text()); });
+    List1->installEventFilter(this);
+}
+
+// As in the table list, the arrow keys only move the found list's selection; Enter or the space
+// bar takes the path, as a click does.
+bool Form2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && List1->currentItem()) {
+            emit foundPathTaken(List1->currentItem()->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString Form2::fieldText() const

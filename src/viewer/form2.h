@@ -45,6 +45,13 @@ public:
 signals:
     // "Next" or the scroll bar asks for a record: the record number box's number plus one.
     void recordRequested(double number);
+    // "View List of MS Access DataBases" was pressed.
+    void listingRequested();
+    // A path of the found list was taken.
+    void foundPathTaken(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void next();

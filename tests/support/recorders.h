@@ -33,3 +33,10 @@ public:
 QStringList items(const QListWidget* list);
 
 } // namespace kova::test
+
+// Test failures show Qt strings as text.
+#include <ostream>
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

@@ -2,6 +2,7 @@
 // toggle, Show_Record, "Next" and the scroll bar.
 
 #include "app/form1.h"
+#include "generator.h"
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
@@ -315,6 +316,29 @@ TEST_F(ViewerWindow, LongFieldNamesAreCutAndValuesOfEveryKindShow)
     EXPECT_TRUE(lines[3].startsWith("PROJ_OPT_CALC_ACT_CO")) << lines[3].toStdString();
     EXPECT_TRUE(lines[3].mid(20) == "-1" || lines[3].mid(20) == " 0") << lines[3].toStdString();
     EXPECT_EQ(fieldText(), kovaList("MSP_PROJECTS", "1"));
+}
+
+TEST_F(ViewerWindow, TheScrollBarReaches32768RecordsAndNextGoesBeyond)
+{
+    generator::TableDescription big;
+    big.name = "Big";
+    big.columns = {{"Id", generator::ColumnKind::Long, 50, true}, {"Note", generator::ColumnKind::Text}};
+    big.rows = 40000;
+    generator::writeDatabase({{big}}, drive.root() / "big.mdb");
+    path_ = drive.root() / "big.mdb";
+    form_ = std::make_unique<app::Form1>("C:\\big.mdb", messages, dialog);
+    form_->KOVA_TABLES();
+    click("Big");
+    EXPECT_EQ(viewer().Text3->text(), "40000");
+    EXPECT_EQ(viewer().HScroll1->maximum(), 32767);
+    viewer().HScroll1->setValue(32767);
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 32768 of Table:Big");
+    EXPECT_TRUE(fieldText().startsWith("Id                  32768\r\n")) << fieldText().toStdString();
+    viewer().Text2->setText("39999");
+    viewer().Command1->click();
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 40000 of Table:Big");
+    EXPECT_TRUE(fieldText().startsWith("Id                  40000\r\n")) << fieldText().toStdString();
+    EXPECT_EQ(fieldText(), kovaList("Big", "40000"));
 }
 
 } // namespace

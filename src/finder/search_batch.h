@@ -1,0 +1,28 @@
+#pragma once
+// The search batch "C:\KOVA_DIR.BAT": five lines that run the command interpreter's DIR over
+// the pattern box's text and send the listing to "C:\KOVA_DIR.DIR".
+//
+//   @echo on
+//   rem KOVA_DIR.BAT
+//   C:
+//   DIR <pattern> /S/V/O-D >C:\KOVA_DIR.DIR
+//   EXIT
+//
+// The pattern goes in as it stands; the interpreter takes it only ever as a file pattern.
+
+#include <string>
+#include <string_view>
+
+namespace kova::finder {
+
+inline constexpr const char* kSearchBatch = "C:\\KOVA_DIR.BAT";
+inline constexpr const char* kListingFile = "C:\\KOVA_DIR.DIR";
+
+// The batch's bytes: ANSI text with CR LF line ends.
+std::string searchBatchText(std::string_view pattern);
+
+// Creates or replaces the batch file; raises files::FileError or files::PathError naming the
+// file and the reason when it cannot be written. A failed write leaves no half-written batch.
+void writeSearchBatch(std::string_view pattern);
+
+} // namespace kova::finder

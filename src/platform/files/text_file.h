@@ -1,0 +1,17 @@
+#pragma once
+// The program's own text files, read and written whole.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kova::files {
+
+// The file's bytes; raises FileError naming the file and the reason.
+std::string readWholeFile(const std::filesystem::path& file);
+
+// Creates or replaces the file with `bytes`. The new content is written beside it and moved into
+// place only when complete, so a failure never leaves a half-written file. Raises FileError.
+void writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
+
+} // namespace kova::files
