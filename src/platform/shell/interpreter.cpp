@@ -1,0 +1,115 @@
+#include "platform/shell/interpreter.h"
+
+#include "platform/files/ansi_text.h"
+#include "platform/files/windows_path.h"
+#include "platform/shell/batch_line.h"
+#include "platform/shell/command_error.h"
+#include "platform/shell/dir_command.h"
+#include "platform/shell/redirect_file.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace kova::shell {
+
+Interpreter::Interpreter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+void Interpreter::run(std::string_view batch)
+{
+    while (!batch.empty()) {
+        const std::size_t end = std::min(batch.find('\n'), batch.size());
+        std::string_view line = batch.substr(0, end);
+        batch.remove_prefix(std::min(end + 1, batch.size()));
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        const BatchLine parsed = parseBatchLine(line);
+        if (echo_ && !parsed.quiet && parsed.kind != CommandKind::Empty)
+            say(out_, std::string("\n") + drive_ + ":\\>" + parsed.text + "\n");
+        if (!runLine(parsed))
+            break;
+    }
+    out_.flush();
+}
+
+bool Interpreter::runLine(const BatchLine& line)
+{
+    try {
+        switch (line.kind) {
+        case CommandKind::Empty:
+        case CommandKind::Rem:
+            break;
+        case CommandKind::Echo:
+            echo(line);
+            break;
+        case CommandKind::DriveChange:
+            changeDrive(line);
+            break;
+        case CommandKind::Dir:
+            dir(line);
+            break;
+        case CommandKind::Exit:
+            return false;
+        case CommandKind::Unknown:
+            throw CommandError("'" + line.word + "' is not recognized as a command.");
+        }
+    } catch (const CommandError& error) {
+        say(err_, std::string(error.what()) + "\n");
+    } catch (const files::PathError& error) {
+        say(err_, std::string(error.what()) + "\n");
+    }
+    return true;
+}
+
+void Interpreter::echo(const BatchLine& line)
+{
+    std::string setting = line.argument;
+    for (char& c : setting)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (setting == "on")
+        echo_ = true;
+    else if (setting == "off")
+        echo_ = false;
+    else if (setting.empty())
+        say(out_, echo_ ? "ECHO is on.\n" : "ECHO is off.\n");
+    else
+        throw CommandError("ECHO takes ON or OFF.");
+}
+
+void Interpreter::changeDrive(const BatchLine& line)
+{
+    const char letter = line.argument[0];
+    if (!files::driveFolder(letter))
+        throw CommandError("The system cannot find the drive specified: " + line.word);
+    drive_ = letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+// The output file is set up before DIR runs, as a console does, so a DIR that fails (an unknown
+// switch, an unmapped drive) replaces the previous file with its empty output.
+void Interpreter::dir(const BatchLine& line)
+{
+    if (!line.output) {
+        runDir(parseDirArguments(line.argument), drive_, std::nullopt,
+               [this](std::string_view text) { out_ << text; });
+        return;
+    }
+    if (line.output->empty())
+        throw CommandError("The syntax of the command is incorrect.");
+    RedirectFile file(onDrive(*line.output, drive_));
+    try {
+        runDir(parseDirArguments(line.argument), drive_, file.id(),
+               [&file](std::string_view text) { file.write(text); });
+    } catch (...) {
+        file.commit();
+        throw;
+    }
+    file.commit();
+}
+
+void Interpreter::say(std::ostream& stream, std::string_view text)
+{
+    stream << files::toAnsi(text);
+    stream.flush();
+}
+
+} // namespace kova::shell

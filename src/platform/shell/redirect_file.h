@@ -1,0 +1,50 @@
+#pragma once
+// The file that a line's `>` sends a command's output to.
+//
+// The output is written to a new file with a temporary name in the target's folder, and that file
+// takes the target's name only when the command has finished. A reader of the target therefore
+// sees either the previous file or the complete new one, never half a listing; a command that is
+// cut short (the console window closed, Ctrl+C) leaves the previous file as it was and removes
+// its temporary file. The target's folder is reached from the drive's folder without following
+// symbolic links, and a link at the target's own name is replaced, never written through: the
+// only file written is the one the path names below the drive's folder.
+
+#include "platform/shell/drive_path.h"
+#include "platform/shell/folder_search.h"
+#include "platform/shell/unique_fd.h"
+
+#include <string>
+#include <string_view>
+
+namespace kova::shell {
+
+class RedirectFile {
+public:
+    // Throws CommandError when the target's folder is missing or reached through a link, when
+    // the target is a folder, or when the file cannot be created.
+    explicit RedirectFile(const DrivePath& target);
+    // Removes the temporary file unless commit() has run.
+    ~RedirectFile();
+    RedirectFile(const RedirectFile&) = delete;
+    RedirectFile& operator=(const RedirectFile&) = delete;
+
+    // Appends `bytes`. After a failed write the rest is dropped and commit() reports it.
+    void write(std::string_view bytes);
+    // Gives the written file the target's name, replacing the previous file. Throws CommandError
+    // when a write failed or the file cannot be renamed; the previous file then stays.
+    void commit();
+    // The file being written, so that a listing of its own folder can leave it out.
+    FileId id() const { return id_; }
+
+private:
+    UniqueFd folder_;
+    UniqueFd file_;
+    std::string shown_; // the target's Windows path, for messages
+    std::string name_;
+    std::string temporaryName_;
+    FileId id_;
+    int writeError_ = 0; // errno of the first failed write
+    bool committed_ = false;
+};
+
+} // namespace kova::shell

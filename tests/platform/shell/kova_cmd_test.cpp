@@ -1,0 +1,196 @@
+// The real kova-cmd executable on the search batch as the program writes it.
+
+#include "platform/files/windows_path.h"
+
+#include "listing_columns.h"
+#include "scratch_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using kova::test::readListing;
+using kova::test::ScratchDrive;
+using Paths = std::vector<std::string>;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct Result {
+    int status = -1; // the exit status; 127 when kova-cmd could not be started
+    std::string out;
+    std::string err;
+};
+
+// Runs kova-cmd with `arguments`, in the empty folder work()/cwd, with standard output and error
+// caught in files of work(); as user nobody when `asNobody`.
+Result runKovaCmd(const ScratchDrive& drive, const std::vector<std::string>& arguments, bool asNobody = false)
+{
+    const fs::path cwd = drive.work() / "cwd";
+    const fs::path outPath = drive.work() / "stdout";
+    const fs::path errPath = drive.work() / "stderr";
+    fs::create_directories(cwd);
+    std::vector<std::string> words = {KOVA_CMD};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
+            _exit(127);
+        if (asNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    Result result;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = ScratchDrive::read(outPath);
+    result.err = ScratchDrive::read(errPath);
+    return result;
+}
+
+// "C:\KOVA_DIR.BAT" with the five lines the program writes around the pattern box text.
+void writeSearchBatch(const ScratchDrive& drive, const std::string& pattern)
+{
+    ScratchDrive::write(drive.root() / "KOVA_DIR.BAT", "@echo on\r\nrem KOVA_DIR.BAT\r\nC:\r\nDIR " + pattern
+                                                           + " /S/V/O-D >C:\\KOVA_DIR.DIR\r\nEXIT\r\n");
+}
+
+TEST(KovaCmd, RunsTheSearchBatch)
+{
+    ScratchDrive drive;
+    ScratchDrive::write(drive.root() / "root.mdb", "root", 10);
+    ScratchDrive::write(drive.root() / "Data" / "Current.MDB");
+    writeSearchBatch(drive, "C:\\*.mdb");
+
+    const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "\nC:\\>rem KOVA_DIR.BAT\n"
+                          "\nC:\\>C:\n"
+                          "\nC:\\>DIR C:\\*.mdb /S/V/O-D >C:\\KOVA_DIR.DIR\n"
+                          "\nC:\\>EXIT\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths,
+              (Paths{"C:\\root.mdb", "C:\\Data\\Current.MDB"}));
+}
+
+TEST(KovaCmd, ExitStatusForAMissingBatchAndAWrongCommandLine)
+{
+    ScratchDrive drive;
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"/C", "C:\\missing.bat"}, 1},
+        {{"/c", (drive.work() / "missing.bat").string()}, 1},
+        {{"/C", "Q:\\KOVA_DIR.BAT"}, 1}, // an unmapped drive
+        {{"/C"}, 2},
+        {{"/K", "C:\\KOVA_DIR.BAT"}, 2},
+    };
+    for (const auto& c : cases) {
+        const Result result = runKovaCmd(drive, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments.back();
+        EXPECT_NE(result.err, "") << c.arguments.back();
+    }
+}
+
+// Whatever the pattern box holds, DIR takes it as one file pattern on the drive: no program runs,
+// no file is written but the listing, and nothing out of the drive is listed.
+TEST(KovaCmd, APatternIsOnlyEverAFilePatternOnTheDrive)
+{
+    ScratchDrive drive;
+    const fs::path& c = drive.root();
+    ScratchDrive::write(c / "root.mdb", "root", 10);
+    ScratchDrive::write(c / "Data" / "Current.MDB");
+    ScratchDrive::write(drive.outside() / "secret.mdb");
+    ScratchDrive::write(drive.outside() / "etc" / "passwd");
+    ScratchDrive::write(drive.outside() / "home" / "keep");
+    fs::create_directory_symlink(drive.outside(), c / "escape");
+    setenv("HOME", (drive.outside() / "home").c_str(), 1);
+
+    const Paths found = {"C:\\root.mdb", "C:\\Data\\Current.MDB"};
+    const struct {
+        std::string pattern;
+        Paths paths;
+    } cases[] = {
+        {"*.mdb & touch X", {}},
+        {"*.mdb | rm -rf ~", {}},
+        {"*.mdb > C:\\other.txt", {}},
+        {"C:\\*.mdb /S/V/O-D >C:\\other.txt & rem", {}},
+        {"..\\..\\..\\etc\\*", {}},
+        {"..\\outside\\*", {}},
+        {"C:\\escape\\*", {}},
+        {"/etc/*", {}}, // a switch DIR does not know: an error line and an empty listing
+        {"%PATH%\\*.mdb", {}},
+        {"\"*.mdb\"", found},
+        {"C:\\*.mdb\" & del C:\\*.* & \"", {}},
+        {std::string(2500, '*') + std::string(2500, '?'), {}},
+        {"C:" + [] { std::string deep; for (int i = 0; i < 2499; ++i) deep += "\\a"; return deep; }(), {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE("pattern: " + row.pattern.substr(0, 60));
+        writeSearchBatch(drive, row.pattern);
+        fs::remove(c / "KOVA_DIR.DIR");
+        const auto before = ScratchDrive::tree(c);
+        const auto outsideBefore = ScratchDrive::tree(drive.outside());
+
+        const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
+        EXPECT_EQ(result.status, 0);
+        const std::string text = ScratchDrive::read(c / "KOVA_DIR.DIR");
+        const auto columns = readListing(text);
+        EXPECT_EQ(columns.paths, row.paths) << text;
+        for (const std::string& path : columns.paths)
+            EXPECT_FALSE(kova::files::resolveWindowsPath(path).lexically_relative(c).string().starts_with(".."));
+        EXPECT_EQ(text.find("secret"), std::string::npos);
+        EXPECT_EQ(text.find("passwd"), std::string::npos);
+
+        auto after = ScratchDrive::tree(c);
+        std::erase_if(after, [](const std::string& entry) { return entry.starts_with("KOVA_DIR.DIR="); });
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(ScratchDrive::tree(drive.outside()), outsideBefore);
+        EXPECT_TRUE(fs::is_empty(drive.work() / "cwd"));
+    }
+}
+
+// A folder that cannot be read is passed over and the search goes on. Permissions do not stop
+// root, so as root kova-cmd runs as user nobody.
+TEST(KovaCmd, AFolderThatCannotBeReadIsPassedOver)
+{
+    ScratchDrive drive;
+    const fs::path& c = drive.root();
+    ScratchDrive::write(c / "A" / "seen.mdb");
+    ScratchDrive::write(c / "Locked" / "hidden.mdb");
+    ScratchDrive::write(c / "Z" / "seen.mdb");
+    writeSearchBatch(drive, "C:\\*.mdb");
+    fs::permissions(c / "Locked", fs::perms::none);
+    const bool asNobody = geteuid() == 0;
+    if (asNobody) {
+        fs::permissions(c.parent_path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(c, fs::perms::all);
+    }
+
+    const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"}, asNobody);
+    if (asNobody && result.status == 127)
+        GTEST_SKIP() << "user nobody cannot start " << KOVA_CMD;
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readListing(ScratchDrive::read(c / "KOVA_DIR.DIR")).paths, (Paths{"C:\\A\\seen.mdb", "C:\\Z\\seen.mdb"}));
+}
+
+} // namespace
