@@ -1,6 +1,7 @@
 #include "app/form1.h"
 
 #include "app/table_picture.h"
+#include "platform/gui/caption_button.h"
 #include "finder/listing_reader.h"
 #include "finder/search_batch.h"
 #include "platform/gui/message_box.h"
@@ -39,7 +40,7 @@ QLabel* label(QWidget* parent, const char* name, const char* text, int left, int
 
 QPushButton* button(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
-    auto* b = control<QPushButton>(parent, name, left, top, width, height);
+    auto* b = control<gui::CaptionButton>(parent, name, left, top, width, height);
     b->setText(QString::fromLatin1(text));
     return b;
 }

@@ -5,11 +5,19 @@
 #include "platform/gui/message_box.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStringList>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv); // takes Qt's own options out of argv
+    // The windows' controls are sized for the classic 8-point sans serif system font, which
+    // Liberation Sans (metric-compatible with Arial) stands in for.
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(font);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
