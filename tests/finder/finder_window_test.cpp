@@ -1,0 +1,165 @@
+// The finder through the real windows and the real command interpreter: "Find MDBs", "View List
+// of MS Access DataBases" and taking a found path.
+
+#include "app/form1.h"
+#include "support/recorders.h"
+#include "support/scratch_drive.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kova::finder {
+namespace {
+
+using test::items;
+
+class FinderWindow : public ::testing::Test {
+protected:
+    FinderWindow()
+    {
+        form = std::make_unique<app::Form1>(QString(), messages, dialog);
+        form->interpreter = QStringLiteral(KOVA_CMD);
+    }
+    ~FinderWindow() override
+    {
+        form->unloadForm2();
+        QTest::qWait(1);
+    }
+    // Waits until the interpreter has written the whole listing.
+    bool listingWritten()
+    {
+        const auto file = drive.root() / "KOVA_DIR.DIR";
+        std::uintmax_t size = 0;
+        int steady = 0;
+        return QTest::qWaitFor(
+            [&] {
+                std::error_code ec;
+                const auto now = std::filesystem::file_size(file, ec);
+                steady = !ec && now > 0 && now == size ? steady + 1 : 0;
+                size = ec ? 0 : now;
+                return steady >= 3;
+            },
+            20000);
+    }
+    viewer::Form2& secondary() { return *form->form2(); }
+
+    test::ScratchDrive drive;
+    test::MessageRecorder messages;
+    test::OpenDialogRecorder dialog;
+    std::unique_ptr<app::Form1> form;
+};
+
+TEST_F(FinderWindow, FindListAndTakeAPath)
+{
+    const auto nested = drive.copy("jet4/jackcess-testV2000.mdb", "Data/Sub Folder/test.mdb");
+    drive.copy("jet3/jackcess-testV1997.mdb", "OLD.MDB");
+    drive.write("notes.txt", {'x'});
+
+    form->Command5->click();
+    ASSERT_NE(form->form2(), nullptr);
+    EXPECT_TRUE(secondary().List1->isVisible());
+    EXPECT_TRUE(secondary().Command2->isVisible());
+    EXPECT_EQ(secondary().List1->count(), 0);
+    const auto batch = drive.read("KOVA_DIR.BAT");
+    EXPECT_NE(std::string(batch.begin(), batch.end()).find("DIR C:\\*.mdb /S/V/O-D >C:\\KOVA_DIR.DIR\r\n"),
+              std::string::npos);
+    ASSERT_TRUE(listingWritten());
+
+    secondary().Command2->click();
+    QStringList found = items(secondary().List1);
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"C:\\Data\\Sub Folder\\test.mdb", "C:\\OLD.MDB"}));
+    secondary().Command2->click(); // read twice, listed twice
+    EXPECT_EQ(secondary().List1->count(), 4);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+
+    const auto target = secondary().List1->findItems("C:\\Data\\Sub Folder\\test.mdb", Qt::MatchExactly);
+    ASSERT_FALSE(target.isEmpty());
+    QTest::mouseClick(secondary().List1->viewport(), Qt::LeftButton, {},
+                      secondary().List1->visualItemRect(target[0]).center());
+    EXPECT_EQ(form->Text2->text(), "C:\\Data\\Sub Folder\\test.mdb");
+    EXPECT_EQ(form->List2->count(), 4);
+    EXPECT_EQ(form->form2(), nullptr);
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+}
+
+TEST_F(FinderWindow, ASecondSearchClearsTheFoundListAndAViewerTurnsIntoListMode)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "a.mdb");
+    form->Text2->setText("C:\\a.mdb");
+    form->KOVA_TABLES();
+    form->List2->setCurrentRow(0);
+    form->Show_Record(1);
+    ASSERT_NE(form->form2(), nullptr);
+    EXPECT_FALSE(secondary().List1->isVisible());
+
+    form->Command5->click();
+    EXPECT_TRUE(secondary().List1->isVisible());
+    ASSERT_TRUE(listingWritten());
+    secondary().Command2->click();
+    EXPECT_EQ(secondary().List1->count(), 1);
+    form->Command5->click();
+    EXPECT_EQ(secondary().List1->count(), 0);
+    ASSERT_TRUE(listingWritten());
+
+    // A record shown in list mode goes under the found list, which stays.
+    form->Show_Record(2);
+    EXPECT_TRUE(secondary().List1->isVisible());
+    EXPECT_TRUE(secondary().Command2->isVisible());
+    EXPECT_TRUE(secondary().fieldText().startsWith("A                   a\r\n"));
+}
+
+TEST_F(FinderWindow, APickThatDoesNotOpenIsToldWhileTheListIsStillShown)
+{
+    form->Command5->click();
+    ASSERT_TRUE(listingWritten());
+    secondary().List1->addItem("C:\\gone.mdb");
+    bool listShownAtMessage = false;
+    messages.onShow = [&](const QString&) {
+        listShownAtMessage = form->form2() && secondary().isVisible() && secondary().List1->isVisible();
+    };
+    QTest::mouseClick(secondary().List1->viewport(), Qt::LeftButton, {},
+                      secondary().List1->visualItemRect(secondary().List1->item(0)).center());
+    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_TRUE(listShownAtMessage);
+    EXPECT_EQ(form->form2(), nullptr);
+}
+
+TEST_F(FinderWindow, FailuresAreToldAndLoseNothing)
+{
+    form->Command5->click();
+    ASSERT_TRUE(listingWritten());
+    secondary().List1->addItems({"C:\\kept1.mdb", "C:\\kept2.mdb"});
+
+    // The listing file is not there (yet).
+    std::filesystem::remove(drive.root() / "KOVA_DIR.DIR");
+    secondary().Command2->click();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("KOVA_DIR.DIR")) << messages.texts[0].toStdString();
+    EXPECT_EQ(secondary().List1->count(), 2);
+
+    // The interpreter cannot be started.
+    form->interpreter = QString::fromStdString((drive.root() / "no-such-interpreter").string());
+    form->Command5->click();
+    ASSERT_EQ(messages.texts.size(), 2);
+    EXPECT_TRUE(messages.texts[1].contains("no-such-interpreter")) << messages.texts[1].toStdString();
+    EXPECT_EQ(secondary().List1->count(), 2);
+
+    // The batch cannot be written.
+    form->interpreter = QStringLiteral(KOVA_CMD);
+    std::filesystem::remove(drive.root() / "KOVA_DIR.BAT");
+    std::filesystem::create_directory(drive.root() / "KOVA_DIR.BAT");
+    form->Command5->click();
+    ASSERT_EQ(messages.texts.size(), 3);
+    EXPECT_TRUE(messages.texts[2].contains("KOVA_DIR.BAT")) << messages.texts[2].toStdString();
+    EXPECT_EQ(secondary().List1->count(), 2);
+}
+
+} // namespace
+} // namespace kova::finder
