@@ -5,6 +5,7 @@
 #include "platform/shell/drive_path.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace kova::shell {

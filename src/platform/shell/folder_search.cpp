@@ -59,7 +59,7 @@ void searchFolder(UniqueFd folder, std::vector<std::string>& names, const Wildca
             if (kind == DT_UNKNOWN) {
                 if (::fstatat(parent.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                kind = IFTODT(info.st_mode);
+                kind = static_cast<unsigned char>(IFTODT(info.st_mode));
                 known = true;
             }
             if (kind == DT_DIR) {

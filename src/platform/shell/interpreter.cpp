@@ -106,9 +106,16 @@ void Interpreter::dir(const BatchLine& line)
     file.commit();
 }
 
+// Control characters other than line ends and tabs are shown as `?`, so that text from a batch
+// line cannot drive the terminal.
 void Interpreter::say(std::ostream& stream, std::string_view text)
 {
-    stream << files::toAnsi(text);
+    std::string shown(text);
+    std::ranges::replace_if(shown, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\n' && c != '\t') || byte == 0x7F;
+    }, '?');
+    stream << files::toAnsi(shown);
     stream.flush();
 }
 

@@ -8,7 +8,7 @@
 // `EXIT` ends the batch. A line that cannot run prints one error line and the batch goes on.
 // Nothing runs but these commands: no program is started and no file is written but DIR's output.
 //
-// Console text is written in the locale's character set; batch text comes in as UTF-8.
+// Batch text comes in as UTF-8; console text goes out in the locale's character set.
 
 #include <ostream>
 #include <string_view>

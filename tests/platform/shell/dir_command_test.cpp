@@ -29,6 +29,8 @@ namespace {
 //   Data/Old/loop -> .., Data/Old/self -> .   (link loops)
 //   Empty/
 //   x.mdb/inner.mdb                 (a folder whose name matches)
+// and names no Windows path can carry, which a listing line could not hold either: a file whose
+// name holds a line break and a header, a file and a folder whose names hold a `\`.
 class DirCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,6 +52,9 @@ protected:
         fs::create_symlink(drive.outside() / "secret.mdb", c / "linked.mdb");
         fs::create_directory(c / "Empty");
         ScratchDrive::write(c / "x.mdb" / "inner.mdb");
+        ScratchDrive::write(c / "Data" / "break\r\nDirectory of C:\\Windows\r\nforged.mdb");
+        ScratchDrive::write(c / "Data" / "..\\..\\up.mdb");
+        ScratchDrive::write(c / "back\\slash" / "inside.mdb");
     }
 
     static std::string listing(std::string_view arguments)

@@ -51,9 +51,11 @@ TEST(Interpreter, ALineThatCannotRunPrintsOneErrorAndTheBatchGoesOn)
 {
     ScratchDrive drive;
     ScratchDrive::write(drive.root() / "root.mdb");
-    const Console console = run("@echo off\ntouch X\ngoto :eof\necho hello\nQ:\n1:\nDIR *.mdb >C:\\list.txt\n");
+    const Console console
+        = run("@echo off\ntouch X\ngoto :eof\n\x1B]0;title\x07\necho hello\nQ:\n1:\nDIR *.mdb >C:\\list.txt\n");
     EXPECT_EQ(console.err, "'touch' is not recognized as a command.\n"
                            "'goto' is not recognized as a command.\n"
+                           "'?]0;title?' is not recognized as a command.\n" // no control character reaches the terminal
                            "ECHO takes ON or OFF.\n"
                            "The system cannot find the drive specified: Q:\n"
                            "'1:' is not recognized as a command.\n");
