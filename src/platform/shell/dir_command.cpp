@@ -88,8 +88,14 @@ DirArguments parseDirArguments(std::string_view text)
 void runDir(const DirArguments& arguments, char currentDrive, std::optional<FileId> skip, const ListingSink& sink)
 {
     SearchStart start = searchStart(arguments.pattern, currentDrive);
-    sink(std::string(" Volume in drive ") + start.folder.drive + " has no label.\r\n\r\n");
 
+    // The listing goes to the sink in pieces of whole lines of some 64 KiB, each converted to the
+    // locale's character set at once: few writes and few conversions for a search of many folders.
+    std::string pending = std::string(" Volume in drive ") + start.folder.drive + " has no label.\r\n\r\n";
+    const auto flush = [&] {
+        sink(files::toAnsi(pending));
+        pending.clear();
+    };
     std::uint64_t fileCount = 0;
     std::uint64_t byteCount = 0;
     if (start.handle) {
@@ -98,22 +104,24 @@ void runDir(const DirArguments& arguments, char currentDrive, std::optional<File
         searchFolder(std::move(start.handle), names, Wildcard(start.filePattern), options,
                      [&](const std::vector<std::string>& folder, const std::vector<ListedFile>& files) {
                          const DrivePath path{start.folder.drive, start.folder.root, folder};
-                         std::string section = headerLine(path.windowsText()) + "\r\n";
+                         pending += headerLine(path.windowsText()) + "\r\n";
                          std::uint64_t bytes = 0;
                          for (const ListedFile& file : files) {
-                             section += fileLine(file);
+                             pending += fileLine(file);
                              bytes += file.link ? 0 : file.size;
                          }
-                         section += summaryLine(files.size(), bytes) + "\r\n";
+                         pending += summaryLine(files.size(), bytes) + "\r\n";
                          fileCount += files.size();
                          byteCount += bytes;
-                         sink(files::toAnsi(section));
+                         if (pending.size() >= 64 * 1024)
+                             flush();
                      });
     }
     if (fileCount == 0)
-        sink("File Not Found\r\n");
+        pending += "File Not Found\r\n";
     else if (arguments.subfolders)
-        sink("     Total Files Listed:\r\n" + summaryLine(fileCount, byteCount));
+        pending += "     Total Files Listed:\r\n" + summaryLine(fileCount, byteCount);
+    flush();
 }
 
 } // namespace kova::shell
