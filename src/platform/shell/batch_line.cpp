@@ -1,6 +1,7 @@
 #include "platform/shell/batch_line.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kova::shell {
 namespace {
@@ -53,7 +54,9 @@ BatchLine parseBatchLine(std::string_view line)
 
     std::string_view command = rest;
     if (const std::size_t redirect = rest.rfind('>'); redirect != std::string_view::npos) {
-        result.output = trimmed(rest.substr(redirect + 1));
+        std::string target(trimmed(rest.substr(redirect + 1)));
+        std::erase(target, '"');
+        result.output = std::move(target);
         command = rest.substr(0, redirect);
     }
     command = trimmed(command);

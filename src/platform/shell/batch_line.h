@@ -31,7 +31,8 @@ struct BatchLine {
     std::string word;      // the command word as written
     std::string argument;  // the text after the command word up to the redirection, blanks at
                            // its ends removed
-    std::optional<std::string> output; // the text after the last `>`, blanks at its ends removed
+    std::optional<std::string> output; // the text after the last `>`, blanks at its ends and
+                                       // quotes removed (quotes only group)
 };
 
 BatchLine parseBatchLine(std::string_view line);

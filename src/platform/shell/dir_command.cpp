@@ -25,7 +25,8 @@ void applySwitches(std::string_view token, DirArguments& arguments)
     std::size_t at = 0;
     while (at < token.size()) {
         const std::size_t end = std::min(token.find('/', at + 1), token.size());
-        std::string name(token.substr(at + 1, end - at - 1));
+        const std::string_view written = token.substr(at + 1, end - at - 1);
+        std::string name(written);
         for (char& c : name)
             c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         if (name == "S")
@@ -33,7 +34,7 @@ void applySwitches(std::string_view token, DirArguments& arguments)
         else if (name == "O-D")
             arguments.newestFirst = true;
         else if (name != "V")
-            throw CommandError("Invalid switch - /" + std::string(token.substr(at + 1, end - at - 1)));
+            throw CommandError("Invalid switch - /" + std::string(written));
         at = end;
     }
 }

@@ -47,6 +47,7 @@ TEST(BatchLine, TakesLinesApartIntoCommandArgumentAndOneRedirection)
          "C:\\KOVA_DIR.DIR"},
         {"DIR *.mdb >> C:\\x", false, Dir, "DIR", "*.mdb >", "C:\\x"},
         {"DIR *.mdb >", false, Dir, "DIR", "*.mdb", ""},
+        {"DIR *.mdb > \"C:\\My Data\\list.txt\" ", false, Dir, "DIR", "*.mdb", "C:\\My Data\\list.txt"},
         {">C:\\x.txt", false, Empty, "", "", "C:\\x.txt"},
         // No chaining, pipes or variables: the text stays in the argument.
         {"DIR *.mdb & touch X /S", false, Dir, "DIR", "*.mdb & touch X /S", std::nullopt},
