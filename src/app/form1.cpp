@@ -2,6 +2,7 @@
 
 #include "app/table_picture.h"
 #include "platform/gui/caption_button.h"
+#include "platform/gui/controls.h"
 #include "finder/listing_reader.h"
 #include "finder/search_batch.h"
 #include "platform/gui/message_box.h"
@@ -22,25 +23,9 @@
 namespace kova::app {
 namespace {
 
-template <typename T>
-T* control(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    gui::placeInTwips(w, left, top, width, height);
-    return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
-{
-    auto* l = control<QLabel>(parent, name, left, top, width, height);
-    l->setText(QString::fromLatin1(text));
-    return l;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {
-    auto* b = control<gui::CaptionButton>(parent, name, left, top, width, height);
+    auto* b = gui::newControl<gui::CaptionButton>(parent, name, left, top, width, height);
     b->setText(QString::fromLatin1(text));
     return b;
 }
@@ -56,34 +41,34 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     setWindowTitle(QStringLiteral("KOVA (Table) List"));
     gui::placeInTwips(this, 11040, 360, 3360, 5790);
 
-    Picture1 = control<QLabel>(this, "Picture1", 720, 840, 375, 375);
+    Picture1 = gui::newControl<QLabel>(this, "Picture1", 720, 840, 375, 375);
     Picture1->setPixmap(tablePicture());
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1->setFocusPolicy(Qt::StrongFocus);
-    Text1 = control<QLineEdit>(this, "Text1", 2160, 480, 1095, 285);
+    Text1 = gui::newControl<QLineEdit>(this, "Text1", 2160, 480, 1095, 285);
     Text1->setText(QStringLiteral("C:\\*.mdb"));
     Command5 = button(this, "Command5", "Find MDBs", 120, 480, 1575, 255);
     Command3 = button(this, "Command3", "Select MDB", 1800, 960, 735, 495);
-    Text4 = control<QLineEdit>(this, "Text4", 960, 3120, 975, 375);
+    Text4 = gui::newControl<QLineEdit>(this, "Text4", 960, 3120, 975, 375);
     Text4->setText(QStringLiteral("Text4"));
     Text4->setVisible(false);
-    List2 = control<QListWidget>(this, "List2", 120, 1560, 3135, 2790);
+    List2 = gui::newControl<QListWidget>(this, "List2", 120, 1560, 3135, 2790);
     List2->setSelectionMode(QAbstractItemView::SingleSelection);
     Data1 = new DataControlView(QStringLiteral("Data1"), this);
     Data1->setObjectName(QStringLiteral("Data1"));
     gui::placeInTwips(Data1, 360, 3120, 2655, 495);
     Data1->stackUnder(List2); // beneath the table list: never seen
-    Text2 = control<QLineEdit>(this, "Text2", 120, 120, 3135, 285);
+    Text2 = gui::newControl<QLineEdit>(this, "Text2", 120, 120, 3135, 285);
     Command1 = button(this, "Command1", "Exit", 2640, 960, 615, 495);
-    Label8 = label(this, "Label8", "in", 1800, 480, 255, 255);
-    Label7 = label(this, "Label7", "Click Table Name to view fields", 360, 4920, 2775, 255);
+    Label8 = gui::newLabel(this, "Label8", "in", 1800, 480, 255, 255);
+    Label7 = gui::newLabel(this, "Label7", "Click Table Name to view fields", 360, 4920, 2775, 255);
     Label7->setFrameStyle(QFrame::Box | QFrame::Plain);
     Label7->setVisible(false);
-    Label4 = label(this, "Label4", "# of tables listed to date:", 240, 5280, 3015, 255);
-    Label3 = label(this, "Label3", "Table Names", 720, 1320, 975, 255);
-    Label2 = label(this, "Label2", "RecCnt:", 120, 1320, 615, 255);
-    Label1 = label(this, "Label1", "DB:", 2160, 1200, 375, 255);
+    Label4 = gui::newLabel(this, "Label4", "# of tables listed to date:", 240, 5280, 3015, 255);
+    Label3 = gui::newLabel(this, "Label3", "Table Names", 720, 1320, 975, 255);
+    Label2 = gui::newLabel(this, "Label2", "RecCnt:", 120, 1320, 615, 255);
+    Label1 = gui::newLabel(this, "Label1", "DB:", 2160, 1200, 375, 255);
     Label1->stackUnder(Command3); // covered by "Select MDB": never seen
 
     setTabOrder(Command1, Text2);

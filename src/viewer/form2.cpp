@@ -1,7 +1,7 @@
 #include "viewer/form2.h"
 
 #include "platform/gui/message_box.h"
-#include "platform/gui/twips.h"
+#include "platform/gui/controls.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,26 +14,6 @@
 #include <cmath>
 
 namespace kova::viewer {
-namespace {
-
-template <typename T>
-T* control(QWidget* parent, const char* name, int left, int top, int width, int height)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    gui::placeInTwips(w, left, top, width, height);
-    return w;
-}
-
-QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
-{
-    auto* l = control<QLabel>(parent, name, left, top, width, height);
-    l->setText(QString::fromLatin1(text));
-    return l;
-}
-
-} // namespace
-
 bool readRecordNumber(const QString& text, double& number)
 {
     bool ok = false;
@@ -48,26 +28,26 @@ Form2::Form2(gui::MessageBox& messages) : messages_(messages)
     setAttribute(Qt::WA_DeleteOnClose); // closing it through its frame unloads it
     gui::placeInTwips(this, 990, 6570, 13395, 4845);
 
-    HScroll1 = control<QScrollBar>(this, "HScroll1", 7800, 120, 2175, 255);
+    HScroll1 = gui::newControl<QScrollBar>(this, "HScroll1", 7800, 120, 2175, 255);
     HScroll1->setOrientation(Qt::Horizontal);
     HScroll1->setRange(0, 32767);
     HScroll1->setValue(0);
     HScroll1->setSingleStep(1);
     HScroll1->setPageStep(1);
     HScroll1->setFocusPolicy(Qt::StrongFocus);
-    Command2 = control<QPushButton>(this, "Command2", 5040, 4560, 3495, 255);
+    Command2 = gui::newControl<QPushButton>(this, "Command2", 5040, 4560, 3495, 255);
     Command2->setText(QStringLiteral("View List of MS Access DataBases"));
     Command2->setVisible(false);
-    List1 = control<QListWidget>(this, "List1", 120, 360, 13215, 4155);
+    List1 = gui::newControl<QListWidget>(this, "List1", 120, 360, 13215, 4155);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setVisible(false);
-    Text3 = control<QLineEdit>(this, "Text3", 12360, 0, 975, 375);
+    Text3 = gui::newControl<QLineEdit>(this, "Text3", 12360, 0, 975, 375);
     Text3->setText(QStringLiteral("Text3"));
-    Command1 = control<QPushButton>(this, "Command1", 10080, 0, 615, 375);
+    Command1 = gui::newControl<QPushButton>(this, "Command1", 10080, 0, 615, 375);
     Command1->setText(QStringLiteral("Next"));
-    Text2 = control<QLineEdit>(this, "Text2", 11160, 0, 855, 375);
+    Text2 = gui::newControl<QLineEdit>(this, "Text2", 11160, 0, 855, 375);
     Text2->setText(QStringLiteral("Text2"));
-    Text1 = control<QPlainTextEdit>(this, "Text1", 120, 360, 13215, 4095);
+    Text1 = gui::newControl<QPlainTextEdit>(this, "Text1", 120, 360, 13215, 4095);
     Text1->setPlainText(QStringLiteral("Text1"));
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -77,9 +57,9 @@ Form2::Form2(gui::MessageBox& messages) : messages_(messages)
     font.setStyleHint(QFont::Monospace);
     Text1->setFont(font);
     Text1->stackUnder(List1); // the found list covers the field text box when it is shown
-    Label3 = label(this, "Label3", "Rec", 10800, 120, 375, 255);
-    Label2 = label(this, "Label2", "of", 12120, 120, 255, 255);
-    Label1 = label(this, "Label1", "Label1", 120, 120, 7575, 255);
+    Label3 = gui::newLabel(this, "Label3", "Rec", 10800, 120, 375, 255);
+    Label2 = gui::newLabel(this, "Label2", "of", 12120, 120, 255, 255);
+    Label1 = gui::newLabel(this, "Label1", "Label1", 120, 120, 7575, 255);
 
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Command1);

@@ -1,0 +1,24 @@
+#pragma once
+// Creating a window's controls: each named as the program knows it and placed in twips.
+
+#include "platform/gui/twips.h"
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace kova::gui {
+
+template <typename T>
+T* newControl(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    placeInTwips(control, left, top, width, height);
+    return control;
+}
+
+QLabel* newLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height);
+
+} // namespace kova::gui
