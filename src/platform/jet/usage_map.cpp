@@ -7,9 +7,14 @@
 namespace kova::jet {
 namespace {
 
+// The pages whose bits are set, bit k of byte j standing for page first + 8j + k. Bytes that
+// stand for pages at or past the page count are not looked at.
 void addBits(Bytes bitmap, std::uint64_t first, std::uint32_t pageCount, std::vector<std::uint32_t>& pages)
 {
-    for (std::size_t j = 0; j < bitmap.size(); ++j) {
+    if (first >= pageCount)
+        return;
+    const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bitmap.size(), (pageCount - first + 7) / 8));
+    for (std::size_t j = 0; j < bytes; ++j) {
         std::uint8_t byte = bitmap.u8(j);
         for (int k = 0; byte != 0 && k < 8; ++k) {
             if (byte & (1u << k)) {
@@ -43,8 +48,11 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, st
         addBits(map.from(5), map.u32(1), count, pages);
         break;
     case 0x01: {
+        // Entry m covers pages from m * perPage on, so only the entries below the page count
+        // are read: a map costs at most pageCount / perPage + 1 bitmap pages, however many
+        // entries it has and however often they repeat a bitmap page.
         const std::uint64_t perPage = std::uint64_t{format.pageSize - 4} * 8;
-        const std::size_t entries = (map.size() - 1) / 4;
+        const std::size_t entries = std::min<std::uint64_t>((map.size() - 1) / 4, (count + perPage - 1) / perPage);
         for (std::size_t m = 0; m < entries; ++m) {
             auto bitmapPage = static_cast<std::int32_t>(map.u32(1 + 4 * m));
             if (bitmapPage <= 0 || !file.valid(static_cast<std::uint32_t>(bitmapPage)))
