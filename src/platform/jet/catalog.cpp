@@ -59,7 +59,9 @@ std::vector<CatalogEntry> readCatalog(const std::shared_ptr<PageFile>& file, con
     const Column* foreign = findColumn(def, "ForeignName");
     const Column* connect = findColumn(def, "Connect");
 
-    const ValueContext context{*file, format, codePage};
+    // One budget for all entries: their texts lie in different records and long values.
+    ByteBudget budget(file->fileSize());
+    const ValueContext context{*file, format, codePage, budget};
     TableCursor cursor(file, format, def);
     std::vector<CatalogEntry> entries;
     for (std::uint64_t i = 0; cursor.seek(i); ++i) {
@@ -97,7 +99,8 @@ std::vector<std::uint8_t> readCatalogProperties(const std::shared_ptr<PageFile>&
         return {};
     RowData data = cursor.row();
     Row row(data.bytes, format, def);
-    Value v = readValue(ValueContext{*file, format, codePage}, row, *props, 0);
+    ByteBudget budget(file->fileSize());
+    Value v = readValue(ValueContext{*file, format, codePage, budget}, row, *props, 0);
     if (auto b = std::get_if<Binary>(&v))
         return std::move(b->bytes);
     return {};

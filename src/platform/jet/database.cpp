@@ -55,14 +55,16 @@ std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
 Value Database::value(const TableInfo& table, const RowData& data, std::size_t index)
 {
     Row row(data.bytes, format(), table.def);
-    return readValue(ValueContext{*file_, format(), codePage()}, row, table.def.columns.at(index),
+    ByteBudget budget(file_->fileSize());
+    return readValue(ValueContext{*file_, format(), codePage(), budget}, row, table.def.columns.at(index),
                      table.resultTypes.at(index));
 }
 
 std::vector<Value> Database::values(const TableInfo& table, const RowData& data)
 {
     Row row(data.bytes, format(), table.def);
-    const ValueContext context{*file_, format(), codePage()};
+    ByteBudget budget(file_->fileSize());
+    const ValueContext context{*file_, format(), codePage(), budget};
     std::vector<Value> out;
     out.reserve(table.def.columns.size());
     for (std::size_t i = 0; i < table.def.columns.size(); ++i)
@@ -92,11 +94,16 @@ std::string Database::complexTypeTable(std::uint32_t complexId)
             };
             const int idCol = find("ComplexID"), typeCol = find("ComplexTypeObjectID");
             if (idCol >= 0 && typeCol >= 0) {
+                const auto idIndex = static_cast<std::size_t>(idCol), typeIndex = static_cast<std::size_t>(typeCol);
+                // One budget for the whole table, as for the catalog.
+                ByteBudget budget(file_->fileSize());
+                const ValueContext context{*file_, format(), codePage(), budget};
                 TableCursor c = cursor(*info);
                 for (std::uint64_t i = 0; c.seek(i); ++i) {
-                    RowData row = c.row();
-                    Value id = value(*info, row, static_cast<std::size_t>(idCol));
-                    Value type = value(*info, row, static_cast<std::size_t>(typeCol));
+                    RowData data = c.row();
+                    Row row(data.bytes, format(), info->def);
+                    Value id = readValue(context, row, cols[idIndex], info->resultTypes[idIndex]);
+                    Value type = readValue(context, row, cols[typeIndex], info->resultTypes[typeIndex]);
                     auto pid = std::get_if<std::int32_t>(&id);
                     auto ptype = std::get_if<std::int32_t>(&type);
                     if (pid && ptype && names.count(*ptype))

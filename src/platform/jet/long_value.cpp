@@ -22,12 +22,12 @@ Bytes longValueRow(PageFile& file, const Format& format, RowPointer at, Page& ho
 
 } // namespace
 
-std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header)
+std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header, ByteBudget& budget)
 {
     if (header.size() < 12)
         damaged(header.page(), "a memo or OLE value's header is too short");
     const std::uint32_t word = header.u32(0);
-    const std::uint64_t length = std::min<std::uint64_t>(word & 0x3FFFFFFFu, file.fileSize());
+    const std::uint64_t length = word & 0x3FFFFFFFu;
     const std::uint8_t kind = static_cast<std::uint8_t>(word >> 24) & 0xC0;
 
     if (kind == 0x80) {
@@ -43,6 +43,7 @@ std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, By
         Bytes row = longValueRow(file, format, at, holder);
         if (length > row.size())
             damaged(at.page, "a memo or OLE value is longer than its row");
+        budget.take(length, at.page);
         return {row.data(), row.data() + length};
     }
 
@@ -53,10 +54,11 @@ std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, By
         if (!seen.insert(pointer).second)
             damaged(pointer >> 8, "a memo or OLE value's chain loops");
         Bytes row = longValueRow(file, format, RowPointer::from(pointer), holder);
-        if (row.size() < 4)
-            damaged(pointer >> 8, "a memo or OLE value's chain row is too short");
-        pointer = row.u32(0);
+        if (row.size() <= 4)
+            damaged(pointer >> 8, "a memo or OLE value's chain row holds no data");
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(row.size() - 4, length - out.size()));
+        budget.take(take, pointer >> 8);
+        pointer = row.u32(0);
         out.insert(out.end(), row.data() + 4, row.data() + 4 + take);
     }
     return out;

@@ -6,6 +6,7 @@
 // Inline: L bytes follow the header in the row. One row: the first L bytes of the row pointed
 // to. Chain: each row starts with the row pointer of the next (0 on the last), then data.
 
+#include "platform/jet/byte_budget.h"
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"
 
@@ -14,8 +15,8 @@
 
 namespace kova::jet {
 
-// The value's bytes. The length is capped by the file's size, each chain row is visited once,
-// and a chain that ends early gives the bytes it has.
-std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header);
+// The value's bytes. Those outside the header's row are taken from `budget`; each chain row is
+// visited once and must hold data, and a chain that ends early gives the bytes it has.
+std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header, ByteBudget& budget);
 
 } // namespace kova::jet

@@ -111,12 +111,13 @@ Value readValue(const ValueContext& context, const Row& row, const Column& colum
     if (!stored)
         return std::monostate{};
     Bytes b = *stored;
+    context.budget.take(b.size(), b.page());
 
     if (column.calculated()) {
         if (resultType == kMemo || column.type == kMemo) {
             if (b.empty())
                 return std::string();
-            std::vector<std::uint8_t> data = readLongValue(context.file, context.format, b);
+            std::vector<std::uint8_t> data = readLongValue(context.file, context.format, b, context.budget);
             return decodeCalculated(context, Bytes(data, b.page()), kMemo, column.scale);
         }
         return decodeCalculated(context, b, resultType ? resultType : column.type, column.scale);
@@ -128,7 +129,7 @@ Value readValue(const ValueContext& context, const Row& row, const Column& colum
         // A zero-length value has no header at all.
         std::vector<std::uint8_t> data;
         if (!b.empty())
-            data = readLongValue(context.file, context.format, b);
+            data = readLongValue(context.file, context.format, b, context.budget);
         if (column.type == kOle)
             return Binary{std::move(data)};
         Bytes text(data, b.page());

@@ -1,6 +1,7 @@
 #pragma once
 // Column values as the engine hands them out, and the decoders from stored bytes.
 
+#include "platform/jet/byte_budget.h"
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"
 #include "platform/jet/row.h"
@@ -50,15 +51,17 @@ using Value = std::variant<std::monostate, bool, std::uint8_t, std::int16_t, std
 
 inline bool isNull(const Value& value) { return std::holds_alternative<std::monostate>(value); }
 
-// What a column needs to be decoded beyond its descriptor.
+// What a column needs to be decoded beyond its descriptor, and what the read may still take.
 struct ValueContext {
     PageFile& file;
     const Format& format;
     std::uint16_t codePage;
+    ByteBudget& budget;
 };
 
 // The value of `column` in `row`. `resultType` is the stored type of a calculated column's
-// result (0 for other columns). Raises Damaged when the value's bytes are inconsistent.
+// result (0 for other columns). Raises Damaged when the value's bytes are inconsistent or take
+// more than the context's budget.
 Value readValue(const ValueContext& context, const Row& row, const Column& column, std::uint8_t resultType);
 
 // "{8E39276A-BCA8-4AC4-891E-49911D8438DD}"
