@@ -30,6 +30,12 @@ std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
 
     auto info = std::make_shared<TableInfo>();
     info->def = readTableDef(*file_, format(), codePage(), static_cast<std::uint32_t>(entry.id));
+    // A page holds the definition of one table at most, so the definitions of all tables take
+    // at most the file's pages together. More means definitions that continue on the same pages,
+    // and the definitions kept would grow with the square of the file's size.
+    if (definitionPages_ + info->def.pages > file_->pageCount())
+        damaged(info->def.page, "table definitions share their pages");
+    definitionPages_ += info->def.pages;
     const std::size_t n = info->def.columns.size();
     info->resultTypes.assign(n, 0);
     info->complexTypes.assign(n, std::string());

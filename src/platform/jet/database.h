@@ -55,6 +55,7 @@ private:
     Header header_;
     std::vector<CatalogEntry> tables_;
     std::map<std::int32_t, std::shared_ptr<const TableInfo>> cache_;
+    std::uint64_t definitionPages_ = 0; // pages of the definitions in cache_
     std::map<std::uint32_t, std::string> complexTypes_; // read from MSysComplexColumns once
     bool complexRead_ = false;
 };

@@ -9,7 +9,7 @@ namespace {
 
 // The whole definition: the first page, then bytes 8.. of each continuation page. Each page is
 // taken once, so a chain that loops ends.
-std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first)
+std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first, std::uint32_t& pages)
 {
     std::vector<std::uint8_t> body;
     std::unordered_set<std::uint32_t> seen;
@@ -25,6 +25,7 @@ std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first)
         body.insert(body.end(), b.data() + skip, b.data() + b.size());
         next = b.u32(4);
     }
+    pages = static_cast<std::uint32_t>(seen.size());
     return body;
 }
 
@@ -32,11 +33,11 @@ std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first)
 
 TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePage, std::uint32_t page)
 {
-    std::vector<std::uint8_t> body = assemble(file, page);
-    Bytes b(body, page);
-
     TableDef def;
     def.page = page;
+    std::vector<std::uint8_t> body = assemble(file, page, def.pages);
+    Bytes b(body, page);
+
     def.storedRowCount = b.u32(format.tdefRowCount);
     def.maxColumns = b.u16(format.tdefMaxColumns);
     def.varColumns = b.u16(format.tdefVarColumns);

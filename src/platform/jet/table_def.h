@@ -57,6 +57,7 @@ struct Column {
 
 struct TableDef {
     std::uint32_t page = 0;
+    std::uint32_t pages = 0;          // pages the definition takes, the first one included
     std::uint32_t storedRowCount = 0; // may be stale; never used for counting
     std::uint16_t maxColumns = 0;
     std::uint16_t varColumns = 0;
