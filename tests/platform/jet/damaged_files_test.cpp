@@ -61,6 +61,36 @@ TEST(DamagedFiles, CopiesWithChangedBytesAreReadOrRefused)
     }
 }
 
+// Every file of the fixtures folder, not only the samples: a handful of cut and changed copies
+// of each, so that each version and layout the folder holds is covered.
+TEST(DamagedFiles, EveryFixtureCutOrChangedIsReadOrRefused)
+{
+    std::mt19937 random(20261214);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture(""))) {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const std::vector<std::uint8_t> original = readFile(entry.path());
+        const std::string name = entry.path().filename().string();
+        // Inside the header page, just past the catalog's definition, in the middle, and short
+        // of the last page.
+        for (std::size_t size : {std::size_t{0x300}, std::size_t{3 * 4096 + 17}, original.size() / 2,
+                                 original.size() - 1000}) {
+            std::vector<std::uint8_t> copy(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(size));
+            readOrRefuse(copy, name + " cut to " + std::to_string(size));
+        }
+        std::uniform_int_distribution<std::size_t> at(2048, original.size() - 1);
+        for (int round = 0; round < 4; ++round) {
+            std::vector<std::uint8_t> copy = original;
+            for (int i = 0; i < 16; ++i)
+                copy[at(random)] = static_cast<std::uint8_t>(random());
+            readOrRefuse(copy, name + " changed, round " + std::to_string(round));
+        }
+    }
+    EXPECT_GT(files, 50u);
+}
+
 // The table "Table1" of the Jet 4 sample: its definition page and first data page.
 struct TableLayout {
     std::uint32_t definition;
