@@ -46,19 +46,23 @@ Value decodeFixed(const ValueContext& context, std::uint8_t type, Bytes b, std::
 // 100-ns units, as ASCII digits.
 Value decodeExtendedDate(Bytes b)
 {
-    auto digits = [&](std::size_t at, std::size_t n, std::int64_t& out) {
+    // The number that `n` digits at `at` spell; false for a byte that is not a digit, or as soon
+    // as the number passes `limit` (19 digits would not fit in 64 bits).
+    auto digits = [&](std::size_t at, std::size_t n, std::int64_t limit, std::int64_t& out) {
         out = 0;
         for (std::size_t i = 0; i < n; ++i) {
             std::uint8_t c = b.u8(at + i);
             if (c < '0' || c > '9')
                 return false;
             out = out * 10 + (c - '0');
+            if (out > limit)
+                return false;
         }
         return true;
     };
     std::int64_t days, seconds, ticks;
-    if (b.size() < 39 || !digits(0, 19, days) || !digits(20, 12, seconds) || !digits(32, 7, ticks)
-        || days > 3652059 || seconds >= 86400)
+    if (b.size() < 39 || !digits(0, 19, 3652059, days) || !digits(20, 12, 86399, seconds)
+        || !digits(32, 7, 9999999, ticks))
         return Binary{{b.data(), b.data() + b.size()}};
     constexpr std::int64_t kDaysTo18991230 = 693593;
     const double day = static_cast<double>(days - kDaysTo18991230);
