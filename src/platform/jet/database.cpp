@@ -58,6 +58,23 @@ std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
     return info;
 }
 
+TableCursor Database::cursor(const TableInfo& table)
+{
+    auto known = pages_.find(table.def.page);
+    if (known == pages_.end()) {
+        auto pages = std::make_shared<TablePages>(*file_, format(), table.def);
+        // Each table's map lists a page at most once, but many tables may list the same pages:
+        // what is kept for all tables stays within a few entries per page of the file.
+        cachedPages_ += pages->pages.size();
+        if (cachedPages_ > 4 * std::uint64_t{file_->pageCount()}) {
+            pages_.clear();
+            cachedPages_ = pages->pages.size();
+        }
+        known = pages_.emplace(table.def.page, std::move(pages)).first;
+    }
+    return TableCursor(file_, format(), table.def, known->second);
+}
+
 Value Database::value(const TableInfo& table, const RowData& data, std::size_t index)
 {
     Row row(data.bytes, format(), table.def);

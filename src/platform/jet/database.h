@@ -42,7 +42,9 @@ public:
     // The definition of a local or ODBC-linked table (not of a table linked to another file).
     std::shared_ptr<const TableInfo> table(const CatalogEntry& entry);
 
-    TableCursor cursor(const TableInfo& table) { return TableCursor(file_, format(), table.def); }
+    // A cursor on the table's records. The table's pages and their record counts are kept for
+    // the life of the database, so a table opened again moves without counting again.
+    TableCursor cursor(const TableInfo& table);
 
     // The value of column `index` of a record read through a cursor.
     Value value(const TableInfo& table, const RowData& row, std::size_t index);
@@ -55,6 +57,8 @@ private:
     Header header_;
     std::vector<CatalogEntry> tables_;
     std::map<std::int32_t, std::shared_ptr<const TableInfo>> cache_;
+    std::map<std::uint32_t, std::shared_ptr<TablePages>> pages_; // by definition page
+    std::uint64_t cachedPages_ = 0;                              // entries in pages_
     std::uint64_t definitionPages_ = 0; // pages of the definitions in cache_
     std::map<std::uint32_t, std::string> complexTypes_; // read from MSysComplexColumns once
     bool complexRead_ = false;

@@ -5,29 +5,40 @@
 
 namespace kova::jet {
 
+TablePages::TablePages(PageFile& file, const Format& format, const TableDef& table)
+    : pages(readUsageMap(file, format, table.ownedPages)), counts(pages.size(), kUnknownCount)
+{
+}
+
 TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table)
-    : file_(std::move(file)), format_(format), tablePage_(table.page),
-      pages_(readUsageMap(*file_, format, table.ownedPages)), counts_(pages_.size(), kUnknown)
+    : TableCursor(file, format, table, std::make_shared<TablePages>(*file, format, table))
+{
+}
+
+TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table,
+                         std::shared_ptr<TablePages> pages)
+    : file_(std::move(file)), format_(format), tablePage_(table.page), pages_(std::move(pages))
 {
 }
 
 std::uint16_t TableCursor::liveCount(std::size_t pageIndex)
 {
-    if (counts_[pageIndex] == kUnknown) {
-        Page page = file_->page(pages_[pageIndex]);
+    std::uint16_t& known = pages_->counts[pageIndex];
+    if (known == TablePages::kUnknownCount) {
+        Page page = file_->page(pages_->pages[pageIndex]);
         std::uint16_t n = 0;
         // A listed page that is not a data page of this table holds none of its records.
         if (page.type() == 0x01 && page.bytes().u32(4) == tablePage_)
             n = DataPage(page, format_).liveCount();
-        counts_[pageIndex] = n;
+        known = n;
     }
-    return counts_[pageIndex];
+    return known;
 }
 
 std::uint64_t TableCursor::count()
 {
     std::uint64_t total = 0;
-    for (std::size_t i = 0; i < pages_.size(); ++i)
+    for (std::size_t i = 0; i < pages_->pages.size(); ++i)
         total += liveCount(i);
     return total;
 }
@@ -40,7 +51,7 @@ bool TableCursor::seek(std::uint64_t index)
         p = pageIndex_;
         first = pageFirst_;
     }
-    for (; p < pages_.size(); ++p) {
+    for (; p < pages_->pages.size(); ++p) {
         const std::uint16_t n = liveCount(p);
         if (index < first + n) {
             pageIndex_ = p;
@@ -58,7 +69,7 @@ RowData TableCursor::row()
 {
     if (!positioned_)
         throw Error(ErrorKind::NotFound, "There is no current record.");
-    Page page = file_->page(pages_[pageIndex_]);
+    Page page = file_->page(pages_->pages[pageIndex_]);
     DataPage data(page, format_);
     std::uint16_t seen = 0;
     for (std::uint16_t slot = 0; slot < data.slotCount(); ++slot) {

@@ -6,7 +6,8 @@
 //
 // Counting and moving read only the pages' slot tables, never the rows; the number of live
 // records of each page is kept once known (two bytes a page), so moving to any record after
-// the table has been counted reads a single page.
+// the table has been counted reads a single page. Cursors of one table may share what is known
+// of its pages, so that a table opened again is not counted again.
 
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"
@@ -23,9 +24,21 @@ struct RowData {
     Bytes bytes;
 };
 
+// A table's data pages and, once read, the number of live records on each.
+struct TablePages {
+    std::vector<std::uint32_t> pages;
+    std::vector<std::uint16_t> counts; // kUnknownCount until the page has been read
+    static constexpr std::uint16_t kUnknownCount = 0xFFFF;
+
+    TablePages(PageFile& file, const Format& format, const TableDef& table);
+};
+
 class TableCursor {
 public:
     TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table);
+    // A cursor that shares `pages` with the table's other cursors.
+    TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table,
+                std::shared_ptr<TablePages> pages);
 
     // The exact number of live records; reads each data page's slot table once.
     std::uint64_t count();
@@ -40,9 +53,7 @@ private:
     std::shared_ptr<PageFile> file_;
     const Format& format_;
     std::uint32_t tablePage_;
-    std::vector<std::uint32_t> pages_;
-    std::vector<std::uint16_t> counts_;  // kUnknown until the page has been read
-    static constexpr std::uint16_t kUnknown = 0xFFFF;
+    std::shared_ptr<TablePages> pages_;
 
     // Current position: page index, the record index of that page's first record, and the
     // record's ordinal among the page's live slots.
