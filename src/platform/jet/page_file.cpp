@@ -1,5 +1,6 @@
 #include "platform/jet/page_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,10 +34,15 @@ PageFile::~PageFile()
 std::vector<std::uint8_t> PageFile::readAt(std::uint64_t offset, std::size_t length) const
 {
     std::vector<std::uint8_t> buffer(length);
+    readInto(offset, buffer.data(), length);
+    return buffer;
+}
+
+void PageFile::readInto(std::uint64_t offset, std::uint8_t* out, std::size_t length) const
+{
     std::size_t done = 0;
     while (done < length) {
-        ssize_t n = ::pread(fd_, buffer.data() + done, length - done,
-                            static_cast<off_t>(offset + done));
+        ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -47,7 +53,6 @@ std::vector<std::uint8_t> PageFile::readAt(std::uint64_t offset, std::size_t len
             throw Error(ErrorKind::Damaged, "The database '" + path_.string() + "' is truncated.");
         done += static_cast<std::size_t>(n);
     }
-    return buffer;
 }
 
 void PageFile::setPageSize(std::uint32_t pageSize)
@@ -57,6 +62,9 @@ void PageFile::setPageSize(std::uint32_t pageSize)
     pageCount_ = count > 0xFFFFFFu ? 0xFFFFFFu : static_cast<std::uint32_t>(count);
     cache_.clear();
     lru_.clear();
+    run_.reset();
+    runCount_ = 0;
+    lastRead_ = 0;
 }
 
 Page PageFile::page(std::uint32_t number)
@@ -65,17 +73,42 @@ Page PageFile::page(std::uint32_t number)
         damaged(number, "a page number points past the end of the file");
     if (auto it = cache_.find(number); it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.second);
-        return Page(number, it->second.first);
+        return Page(number, it->second.first, pageSize_);
     }
-    auto data = std::make_shared<const std::vector<std::uint8_t>>(
-        readAt(std::uint64_t{number} * pageSize_, pageSize_));
+    const bool inRun = number >= runFirst_ && number - runFirst_ < runCount_;
+    const bool follows = number > lastRead_ && number - lastRead_ <= kRunGap;
+    if (inRun || follows) {
+        lastRead_ = number;
+        return readRun(number);
+    }
+    lastRead_ = number;
+    auto buffer = std::make_shared<std::vector<std::uint8_t>>(readAt(std::uint64_t{number} * pageSize_, pageSize_));
+    std::shared_ptr<const std::uint8_t> data(buffer, buffer->data());
     if (cache_.size() >= kCachePages) {
         cache_.erase(lru_.back());
         lru_.pop_back();
     }
     lru_.push_front(number);
     cache_.emplace(number, std::make_pair(data, lru_.begin()));
-    return Page(number, std::move(data));
+    return Page(number, std::move(data), pageSize_);
+}
+
+// Page `number` from the run buffer; a page outside the current run starts a new run there.
+// The buffer is refilled in place unless pages of the previous run are still in use.
+Page PageFile::readRun(std::uint32_t number)
+{
+    if (number < runFirst_ || number - runFirst_ >= runCount_) {
+        const std::uint32_t count = std::min(kRunPages, pageCount_ - number);
+        const std::size_t length = std::size_t{count} * pageSize_;
+        if (!run_ || run_.use_count() > 1 || run_->size() < length)
+            run_ = std::make_shared<std::vector<std::uint8_t>>(std::size_t{kRunPages} * pageSize_);
+        runCount_ = 0;
+        readInto(std::uint64_t{number} * pageSize_, run_->data(), length);
+        runFirst_ = number;
+        runCount_ = count;
+    }
+    const std::size_t offset = std::size_t{number - runFirst_} * pageSize_;
+    return Page(number, std::shared_ptr<const std::uint8_t>(run_, run_->data() + offset), pageSize_);
 }
 
 } // namespace kova::jet

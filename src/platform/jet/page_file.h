@@ -2,6 +2,12 @@
 // The one door to the pages of a database file. The file is opened for reading only; pages are
 // read on demand with pread and kept in a small cache, so memory use does not grow with the
 // size of the database. A page number at or past the last whole page of the file is refused.
+//
+// Walks over many pages (counting a table's records, reading a catalog) ask for pages in
+// ascending order. A page asked for shortly after the previous one starts a run: the pages from
+// there on are read with one call into a run buffer and served from it, so that such a walk
+// costs one system call per run rather than one per page. Run pages bypass the cache, so a walk
+// over a large table does not push out the pages that are read again and again.
 
 #include "platform/jet/bytes.h"
 
@@ -17,15 +23,17 @@ namespace kova::jet {
 class Page {
 public:
     Page() = default;
-    Page(std::uint32_t number, std::shared_ptr<const std::vector<std::uint8_t>> data)
-        : number_(number), data_(std::move(data)) {}
+    // `data` points to the page's `size` bytes and keeps the buffer that holds them alive.
+    Page(std::uint32_t number, std::shared_ptr<const std::uint8_t> data, std::uint32_t size)
+        : number_(number), size_(size), data_(std::move(data)) {}
     std::uint32_t number() const { return number_; }
-    Bytes bytes() const { return Bytes(*data_, number_); }
-    std::uint8_t type() const { return (*data_)[0]; }
+    Bytes bytes() const { return Bytes(std::span(data_.get(), size_), number_); }
+    std::uint8_t type() const { return data_.get()[0]; }
 
 private:
     std::uint32_t number_ = 0;
-    std::shared_ptr<const std::vector<std::uint8_t>> data_;
+    std::uint32_t size_ = 0;
+    std::shared_ptr<const std::uint8_t> data_;
 };
 
 class PageFile {
@@ -51,6 +59,9 @@ public:
     bool valid(std::uint32_t number) const { return number > 0 && number < pageCount_; }
 
 private:
+    void readInto(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
+    Page readRun(std::uint32_t number);
+
     std::filesystem::path path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
@@ -60,9 +71,16 @@ private:
     static constexpr std::size_t kCachePages = 256;
     std::list<std::uint32_t> lru_; // most recent first
     std::unordered_map<std::uint32_t,
-                       std::pair<std::shared_ptr<const std::vector<std::uint8_t>>,
-                                 std::list<std::uint32_t>::iterator>>
+                       std::pair<std::shared_ptr<const std::uint8_t>, std::list<std::uint32_t>::iterator>>
         cache_;
+
+    // A page within kRunGap pages after the previous page read starts a run of kRunPages pages.
+    static constexpr std::uint32_t kRunPages = 32;
+    static constexpr std::uint32_t kRunGap = 8;
+    std::shared_ptr<std::vector<std::uint8_t>> run_; // pages runFirst_ .. runFirst_ + runCount_ - 1
+    std::uint32_t runFirst_ = 0;
+    std::uint32_t runCount_ = 0;
+    std::uint32_t lastRead_ = 0; // the page read last outside the cache (0: none yet)
 };
 
 } // namespace kova::jet
