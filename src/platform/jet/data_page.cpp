@@ -41,10 +41,18 @@ bool DataPage::live(std::uint16_t index) const
 
 std::uint16_t DataPage::liveCount() const
 {
+    // live() for every slot in one pass: a row ends where the previous slot's row begins.
+    const Bytes b = page_.bytes();
+    const std::uint32_t tableEnd = slots_ + 2u * count_;
+    std::uint32_t end = pageSize_;
     std::uint16_t n = 0;
-    for (std::uint16_t i = 0; i < count_; ++i)
-        if (live(i))
+    for (std::uint16_t i = 0; i < count_; ++i) {
+        const std::uint16_t word = b.u16(slots_ + 2u * i);
+        const std::uint32_t start = word & kSlotOffsetMask;
+        if (!(word & kSlotDeleted) && start >= tableEnd && end <= pageSize_ && end > start)
             ++n;
+        end = start;
+    }
     return n;
 }
 
