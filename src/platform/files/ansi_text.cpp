@@ -22,9 +22,54 @@ bool isUtf8(const char* set)
     return s == "UTF-8" || s == "UTF8";
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `text` (code points up to
+// U+10FFFF, no surrogates, no overlong forms), or 0.
+std::size_t wellFormedLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || n > text.size())
+        return 0;
+    // The second byte's range narrows after E0, ED, F0 and F4; the others are 80..BF.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+// UTF-8 to UTF-8 with `replacement` for each ill-formed sequence (its lead byte and the
+// continuation bytes after it). iconv cannot do this: it passes five- and six-byte forms and
+// code points past U+10FFFF through unchanged.
+std::string wellFormed(std::string_view text, std::string_view replacement)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = wellFormedLength(text.substr(at));
+        if (n > 0) {
+            out.append(text.substr(at, n));
+            at += n;
+            continue;
+        }
+        out += replacement;
+        for (++at; at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;)
+            ++at;
+    }
+    return out;
+}
+
 // Converts with iconv, putting `replacement` for every input sequence the target cannot take.
 std::string convert(std::string_view text, const char* to, const char* from, std::string_view replacement)
 {
+    if (isUtf8(to) && isUtf8(from))
+        return wellFormed(text, replacement);
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string(text);
