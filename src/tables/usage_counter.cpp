@@ -7,9 +7,8 @@
 #include <limits>
 
 namespace kova::tables {
-namespace {
 
-CounterRec decode(const std::vector<std::uint8_t>& record)
+CounterRec decodeCounter(std::span<const std::uint8_t, kCounterRecordSize> record)
 {
     CounterRec rec;
     rec.tableTotal = static_cast<std::int16_t>(record[0] | (record[1] << 8));
@@ -18,8 +17,6 @@ CounterRec decode(const std::vector<std::uint8_t>& record)
     return rec;
 }
 
-} // namespace
-
 std::filesystem::path counterFile()
 {
     return files::resolveWindowsPath(kCounterFile);
@@ -27,7 +24,8 @@ std::filesystem::path counterFile()
 
 CounterRec readCounter()
 {
-    return decode(files::readRecord(counterFile(), kCounterRecordSize, 1));
+    const std::vector<std::uint8_t> record = files::readRecord(counterFile(), kCounterRecordSize, 1);
+    return decodeCounter(std::span<const std::uint8_t, kCounterRecordSize>(record));
 }
 
 std::int64_t updateCounter(const CounterRec& fallback, std::int64_t tablesListed, const std::string& path)
@@ -37,7 +35,7 @@ std::int64_t updateCounter(const CounterRec& fallback, std::int64_t tablesListed
     CounterRec rec;
     try {
         record = files::readRecord(file, kCounterRecordSize, 1);
-        rec = decode(record);
+        rec = decodeCounter(std::span<const std::uint8_t, kCounterRecordSize>(record));
     } catch (const files::FileError&) {
         record.assign(kCounterRecordSize, 0);
         rec = fallback;

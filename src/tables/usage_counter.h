@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace kova::tables {
@@ -25,6 +26,9 @@ struct CounterRec {
 
 // Reads the record; raises files::FileError or files::PathError naming the file and reason.
 CounterRec readCounter();
+
+// The fields of the record's bytes as they lie in the file.
+CounterRec decodeCounter(std::span<const std::uint8_t, kCounterRecordSize> record);
 
 // Adds `tablesListed` to the total read from the file (or, when it cannot be read, to
 // `fallback.tableTotal`) and stores it with `path`; returns the new total, which is not limited

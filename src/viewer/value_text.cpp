@@ -18,6 +18,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// clang 14 does not deduce an aggregate's template arguments by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Up to `digits` significant digits, as printf's "%.<digits>G" gives them in the "C" locale:
 // no trailing zeros, exponent form with a sign and at least two digits outside the fixed range.

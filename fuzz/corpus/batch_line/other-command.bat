@@ -1,0 +1,1 @@
+copy a b & del c | more < d %PATH%

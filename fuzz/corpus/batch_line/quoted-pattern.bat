@@ -1,0 +1,1 @@
+  @ dir "C:\Program Files\*.m?b" /s /v /o-d > out.txt 

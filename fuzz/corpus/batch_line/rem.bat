@@ -1,0 +1,1 @@
+rem KOVA_DIR.BAT > not an output

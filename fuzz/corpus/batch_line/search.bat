@@ -1,0 +1,1 @@
+DIR C:\DATA\*.mdb /S/V/O-D >C:\KOVA_DIR.DIR
