@@ -1,1 +1,0 @@
-copy a b & del c | more < d %PATH%

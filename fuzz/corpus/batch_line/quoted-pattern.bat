@@ -1,1 +1,0 @@
-  @ dir "C:\Program Files\*.m?b" /s /v /o-d > out.txt 

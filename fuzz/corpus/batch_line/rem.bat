@@ -1,1 +1,0 @@
-rem KOVA_DIR.BAT > not an output

@@ -1,1 +1,0 @@
-DIR C:\DATA\*.mdb /S/V/O-D >C:\KOVA_DIR.DIR
