@@ -1,7 +1,9 @@
 #include "viewer/form2.h"
 
-#include "platform/gui/message_box.h"
+#include "platform/gui/caption_button.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/message_box.h"
+#include "viewer/change_scroll_bar.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,14 +30,14 @@ Form2::Form2(gui::MessageBox& messages) : messages_(messages)
     setAttribute(Qt::WA_DeleteOnClose); // closing it through its frame unloads it
     gui::placeInTwips(this, 990, 6570, 13395, 4845);
 
-    HScroll1 = gui::newControl<QScrollBar>(this, "HScroll1", 7800, 120, 2175, 255);
-    HScroll1->setOrientation(Qt::Horizontal);
+    auto* scrollBar = gui::newControl<ChangeScrollBar>(this, "HScroll1", 7800, 120, 2175, 255);
+    HScroll1 = scrollBar;
     HScroll1->setRange(0, 32767);
     HScroll1->setValue(0);
     HScroll1->setSingleStep(1);
     HScroll1->setPageStep(1);
     HScroll1->setFocusPolicy(Qt::StrongFocus);
-    Command2 = gui::newControl<QPushButton>(this, "Command2", 5040, 4560, 3495, 255);
+    Command2 = gui::newControl<gui::CaptionButton>(this, "Command2", 5040, 4560, 3495, 255);
     Command2->setText(QStringLiteral("View List of MS Access DataBases"));
     Command2->setVisible(false);
     List1 = gui::newControl<QListWidget>(this, "List1", 120, 360, 13215, 4155);
@@ -43,13 +45,14 @@ Form2::Form2(gui::MessageBox& messages) : messages_(messages)
     List1->setVisible(false);
     Text3 = gui::newControl<QLineEdit>(this, "Text3", 12360, 0, 975, 375);
     Text3->setText(QStringLiteral("Text3"));
-    Command1 = gui::newControl<QPushButton>(this, "Command1", 10080, 0, 615, 375);
+    Command1 = gui::newControl<gui::CaptionButton>(this, "Command1", 10080, 0, 615, 375);
     Command1->setText(QStringLiteral("Next"));
     Text2 = gui::newControl<QLineEdit>(this, "Text2", 11160, 0, 855, 375);
     Text2->setText(QStringLiteral("Text2"));
     Text1 = gui::newControl<QPlainTextEdit>(this, "Text1", 120, 360, 13215, 4095);
     Text1->setPlainText(QStringLiteral("Text1"));
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Text1->setTabChangesFocus(true); // Tab walks the window's controls; the box stays editable
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont font(QStringLiteral("Courier New"));
@@ -70,7 +73,7 @@ Form2::Form2(gui::MessageBox& messages) : messages_(messages)
     Text1->setFocus();
 
     connect(Command1, &QPushButton::clicked, this, &Form2::next);
-    connect(HScroll1, &QScrollBar::valueChanged, this, &Form2::scrolled);
+    connect(scrollBar, &ChangeScrollBar::changed, this, &Form2::scrolled);
     connect(Command2, &QPushButton::clicked, this, &Form2::listingRequested);
     connect(List1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { emit foundPathTaken(item->text()); });

@@ -35,16 +35,15 @@ RecordText recordText(const std::vector<dao::FieldDef>& fields, dao::DataControl
         records.moveFirst();
         result.count = records.recordCount();
         result.scrollMaximum = result.count < 32768 ? static_cast<int>(result.count) : 32767;
-        result.recordNumber = "1";
-        double r = recordNumber;
-        if (r > 1) {
-            r = std::min(r, static_cast<double>(result.count));
-            result.heading = "Field Names       Record#" + signedNumberText(r) + " of Table:" + data.recordSource;
+        double r = 1;
+        if (recordNumber > 1) {
+            r = std::min(recordNumber, static_cast<double>(result.count));
             // A fraction moves by the nearest whole number of records, halves to even, as the
             // original platform converted numbers (std::nearbyint in the default rounding mode).
             records.move(static_cast<std::int64_t>(std::nearbyint(r - 1)));
-            result.recordNumber = numberText(r);
         }
+        result.recordNumber = numberText(r);
+        result.heading = "Field Names       Record#" + signedNumberText(r) + " of Table:" + data.recordSource;
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)

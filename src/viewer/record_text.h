@@ -7,7 +7,6 @@
 #include "platform/dao/table_def.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,8 @@ struct RecordText {
     std::int64_t count = 0;
     // The record number box: "1", or the plain text of the requested number when it is above 1.
     std::string recordNumber;
-    // The heading label, set only when a record number above 1 was asked for.
-    std::optional<std::string> heading;
+    // The heading label: the record number as a signed number text, and the table name.
+    std::string heading;
     // The scroll bar's maximum: the count, at most 32767.
     int scrollMaximum = 0;
 };
@@ -32,7 +31,7 @@ struct RecordText {
 // The record text for record `recordNumber` of the table that `data` has just been refreshed on
 // (its record source is the table name). `fields` are the fields of the table definition in the
 // database of the last listing, which name the lines; the values come from `data`'s record set.
-// A number below 2 shows record 1; one above the count is cut to the count; a fraction moves to
+// A number up to 1 shows record 1; one above the count is cut to the count; a fraction moves to
 // the nearest record, halves to the even one. Raises DaoError when the record set fails.
 RecordText recordText(const std::vector<dao::FieldDef>& fields, dao::DataControl& data, double recordNumber);
 

@@ -23,8 +23,7 @@ void showRecordText(Form2& form, const RecordText& record)
     if (!record.empty) {
         form.setScrollMaximum(record.scrollMaximum);
         form.Text2->setText(QString::fromStdString(record.recordNumber));
-        if (record.heading)
-            form.Label1->setText(QString::fromStdString(*record.heading));
+        form.Label1->setText(QString::fromStdString(record.heading));
     }
     form.Text1->setPlainText(QString::fromStdString(record.text));
 }

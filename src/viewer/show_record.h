@@ -1,6 +1,6 @@
 #pragma once
 // Show_Record: shows record RecNo of the table selected in the table list in the secondary
-// window: the field names and values, the record count, and (for a record above 1) the heading.
+// window: the field names and values, the record count, and the heading naming the record.
 // Field names come from the database of the last listing; values through the data control from
 // the database in the path box. A record number below 2 shows record 1, one above the count the
 // last record.

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,7 +121,7 @@ TEST(RecordText, TopRowOfFirstAndLaterRecords)
     EXPECT_FALSE(first.empty);
     EXPECT_EQ(first.count, 2);
     EXPECT_EQ(first.recordNumber, "1");
-    EXPECT_EQ(first.heading, std::nullopt);
+    EXPECT_EQ(first.heading, "Field Names       Record# 1 of Table:Table1");
     EXPECT_EQ(first.scrollMaximum, 2);
 
     const viewer::RecordText second = show("jet4/jackcess-testV2000.mdb", "Table1", 2);
@@ -136,7 +135,7 @@ struct NumberCase {
     double r;
     std::string idLine;
     std::string recordNumber;
-    std::optional<std::string> heading;
+    std::string heading;
 };
 
 class RecordNumber : public ::testing::TestWithParam<NumberCase> {};
@@ -154,9 +153,9 @@ TEST_P(RecordNumber, ChoosesRecord)
 const std::string kHeading = "Field Names       Record#";
 
 const std::vector<NumberCase> kNumberCases = {
-    {"Zero", 0, "id                  0", "1", std::nullopt},
-    {"Negative", -7, "id                  0", "1", std::nullopt},
-    {"One", 1, "id                  0", "1", std::nullopt},
+    {"Zero", 0, "id                  0", "1", kHeading + " 1 of Table:Table1"},
+    {"Negative", -7, "id                  0", "1", kHeading + " 1 of Table:Table1"},
+    {"One", 1, "id                  0", "1", kHeading + " 1 of Table:Table1"},
     {"Three", 3, "id                  2", "3", kHeading + " 3 of Table:Table1"},
     {"Last", 4, "id                  3", "4", kHeading + " 4 of Table:Table1"},
     {"BeyondCountIsCut", 40, "id                  3", "4", kHeading + " 4 of Table:Table1"},
@@ -178,7 +177,7 @@ TEST(RecordText, EmptyTableListsFieldNamesOnly)
     EXPECT_TRUE(shown.empty);
     EXPECT_EQ(shown.count, 0);
     EXPECT_EQ(shown.text, joined(names));
-    EXPECT_EQ(shown.heading, std::nullopt);
+    EXPECT_EQ(shown.heading, "");
     EXPECT_EQ(shown.recordNumber, "");
 }
 

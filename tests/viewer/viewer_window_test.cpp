@@ -14,12 +14,35 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace kova::viewer {
 namespace {
+
+// The middle of a part of the scroll bar (an arrow, the trough, the box), as the style lays it out.
+QPoint middleOf(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+    if (part == QStyle::SC_ScrollBarAddPage) // the far end of the trough, away from the box
+        rect.setLeft(rect.right() - 3);
+    return rect.center();
+}
 
 class ViewerWindow : public ::testing::Test {
 protected:
@@ -140,7 +163,7 @@ TEST_F(ViewerWindow, AClickShowsRecordOneAndNextStepsOn)
     ASSERT_TRUE(form.ViewerOpen);
     EXPECT_EQ(viewer().Text2->text(), "1");
     EXPECT_EQ(viewer().Text3->text(), "2");
-    EXPECT_EQ(viewer().Label1->text(), "Label1"); // record 1 leaves the heading as it was
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 1 of Table:Table1");
     EXPECT_EQ(viewer().HScroll1->maximum(), 2);
     EXPECT_EQ(viewer().windowTitle(), "Form2");
     EXPECT_EQ(fieldText(), kovaList("Table1", "1"));
@@ -170,9 +193,9 @@ TEST_F(ViewerWindow, TheScrollBarShowsRecordPositionPlusOne)
     EXPECT_EQ(form.CurRecNo, 100);
     EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 100 of Table:Table1");
     EXPECT_EQ(fieldText(), kovaList("Table1", "100"));
-    viewer().HScroll1->setValue(0); // record 1: the heading keeps naming record 100
+    viewer().HScroll1->setValue(0); // back to record 1: the heading names it
     EXPECT_EQ(viewer().Text2->text(), "1");
-    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 100 of Table:Table1");
+    EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 1 of Table:Table1");
     EXPECT_EQ(fieldText(), kovaList("Table1", "1"));
     viewer().HScroll1->setValue(viewer().HScroll1->maximum()); // the count: the last record
     EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 275 of Table:Table1");
@@ -188,7 +211,7 @@ TEST_F(ViewerWindow, NextReadsTheRecordNumberBox)
         QString listed; // the record kova-list shows
     } cases[] = {
         {"9", "10", "10"},
-        {"0", "1", "1"},
+        {"0", "1", "1"}, // back to record 1: the heading names it, as any other
         {"-7", "1", "1"},
         {"1.5", "2.5", "3"}, // moves 1.5 records: rounded to even, 2
         {"2.5", "3.5", "3"}, // moves 2.5 records: rounded to even, 2
@@ -197,6 +220,7 @@ TEST_F(ViewerWindow, NextReadsTheRecordNumberBox)
         viewer().Text2->setText(c.typed);
         viewer().Command1->click();
         EXPECT_EQ(viewer().Text2->text(), c.shownNumber) << c.typed.toStdString();
+        EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# " + c.shownNumber + " of Table:Table1");
         EXPECT_EQ(fieldText().toStdString(), kovaList("Table1", c.listed).toStdString()) << c.typed.toStdString();
     }
     const QString before = fieldText();
@@ -339,6 +363,126 @@ TEST_F(ViewerWindow, TheScrollBarReaches32768RecordsAndNextGoesBeyond)
     EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 40000 of Table:Big");
     EXPECT_TRUE(fieldText().startsWith("Id                  40000\r\n")) << fieldText().toStdString();
     EXPECT_EQ(fieldText(), kovaList("Big", "40000"));
+}
+
+// Each user action on the scroll bar gives one Change, with the place it reached: the record
+// shown is the bar's place plus one.
+TEST_F(ViewerWindow, TheScrollBarChangesOncePerAction)
+{
+    listed("jet3/jackcess-testIndexCodesV1997.mdb"); // Table1 has 275 records
+    click("Table1");
+    Form2& form = viewer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QScrollBar* bar = form.HScroll1;
+    QSignalSpy changes(&form, &Form2::recordRequested);
+    const auto shows = [&](const char* action, int before) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(changes.size(), 1);
+        EXPECT_GT(bar->value(), before);
+        EXPECT_EQ(form.Text2->text(), QString::number(bar->value() + 1));
+        EXPECT_EQ(form.Label1->text(), QString("Field Names       Record# %1 of Table:Table1").arg(bar->value() + 1));
+        changes.clear();
+    };
+
+    int before = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, middleOf(bar, QStyle::SC_ScrollBarAddLine));
+    EXPECT_EQ(bar->value(), before + 1);
+    shows("a click on the arrow: one step", before);
+
+    before = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, middleOf(bar, QStyle::SC_ScrollBarAddPage));
+    EXPECT_EQ(bar->value(), before + 1);
+    shows("a click in the trough: one step", before);
+
+    before = bar->value();
+    QTest::mousePress(bar, Qt::LeftButton, {}, middleOf(bar, QStyle::SC_ScrollBarAddLine));
+    QTest::qWait(800); // past the bar's delay before it repeats the step
+    EXPECT_EQ(changes.size(), 0); // nothing while the press lasts
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, middleOf(bar, QStyle::SC_ScrollBarAddLine));
+    shows("a held arrow: one Change when let go", before);
+
+    before = bar->value();
+    QPoint at = middleOf(bar, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    for (int i = 0; i < 10; ++i) {
+        at += QPoint(2, 0);
+        QTest::mouseMove(bar, at);
+    }
+    EXPECT_GE(bar->sliderPosition(), before + 10); // the box passed ten places and more
+    EXPECT_EQ(changes.size(), 0);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+    shows("a drag: one Change when the box is let go", before);
+
+    before = bar->value();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), before + 1);
+    shows("the Right key: one step forward", before);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(bar->value(), before);
+    EXPECT_EQ(changes.size(), 1);
+    changes.clear();
+    QTest::qWait(100);
+    EXPECT_EQ(changes.size(), 0);
+}
+
+// A message shown from a Change takes the mouse release, as a modal box does; the bar must not
+// go on stepping behind it. Here every Change asks for a table, since the new listing emptied the
+// table list, and the person reads each message for a while before closing it.
+TEST_F(ViewerWindow, AMessageFromAChangeNeverLeadsToAnother)
+{
+    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    click("Table1");
+    form.KOVA_TABLES();
+    Form2& viewerForm = viewer();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewerForm));
+    QScrollBar* bar = viewerForm.HScroll1;
+    messages.onShow = [&](const QString&) {
+        if (messages.texts.size() == 1) // the modal box's own event loop, while it is read
+            QTest::qWait(800);
+    };
+    const QPoint arrow = middleOf(bar, QStyle::SC_ScrollBarAddLine);
+    QTest::mousePress(bar, Qt::LeftButton, {}, arrow);
+    QTest::qWait(800);
+    if (messages.texts.isEmpty()) // the message waits for the release, which then reaches the bar
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, arrow);
+    QTest::qWait(800);
+    EXPECT_EQ(messages.texts, QStringList{"Please select a tablename."});
+    EXPECT_EQ(viewerForm.Text2->text(), QString::number(bar->value()));
+    const int place = bar->value();
+    QTest::qWait(300);
+    EXPECT_EQ(bar->value(), place); // the bar stands still
+    EXPECT_EQ(messages.texts.size(), 1);
+}
+
+// A table name is data: the heading shows it as it is, never as markup (an image from a file, a
+// link).
+TEST_F(ViewerWindow, TheHeadingShowsTableNamesAsTheyAre)
+{
+    const std::string names[] = {"<a href=\"x\">y</a>", "<img src=\"/dev/zero\">", "<b>bold</b>&amp;"};
+    generator::DatabaseDescription description;
+    for (const std::string& name : names)
+        description.tables.push_back({name, {{"Id", generator::ColumnKind::Long, 50, true}}, 2});
+    generator::writeDatabase(description, drive.root() / "marked.mdb");
+    path_ = drive.root() / "marked.mdb";
+    form_ = std::make_unique<app::Form1>("C:\\marked.mdb", messages, dialog);
+    form_->KOVA_TABLES();
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const QString table = QString::fromStdString(name);
+        click(table);
+        ASSERT_NE(form_->form2(), nullptr);
+        QLabel* heading = viewer().Label1;
+        ASSERT_EQ(heading->textFormat(), Qt::PlainText); // before anything draws the heading
+        EXPECT_EQ(heading->text(), "Field Names       Record# 1 of Table:" + table);
+        // Drawn as text: as wide as the whole name, markup included.
+        EXPECT_GE(heading->sizeHint().width(), heading->fontMetrics().horizontalAdvance(heading->text()));
+        EXPECT_FALSE(heading->grab().isNull());
+        EXPECT_EQ(viewer().windowTitle(), "Form2");
+        for (QLabel* label : viewer().findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        click(table); // closes the viewer again
+    }
 }
 
 } // namespace

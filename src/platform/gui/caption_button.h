@@ -1,6 +1,8 @@
 #pragma once
-// A button whose caption wraps onto more lines when it is wider than the button, as captions of
-// the program's tall, narrow buttons ("Select MDB") do.
+// The program's button. Its caption wraps onto more lines when it is wider than the button, as
+// captions of the program's tall, narrow buttons ("Select MDB") do. Enter (Return or the keypad's
+// Enter) clicks it as the space bar does, as buttons do outside dialogs on the original platform,
+// and it shows the focus whenever it has it, not only after a move by the keyboard.
 
 #include <QPushButton>
 
@@ -13,6 +15,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 };
 
 } // namespace kova::gui

@@ -19,6 +19,7 @@ T* newControl(QWidget* parent, const char* name, int left, int top, int width, i
     return control;
 }
 
+// A label of plain text: whatever it is given later shows as it is, never as markup.
 QLabel* newLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height);
 
 } // namespace kova::gui
