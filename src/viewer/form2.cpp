@@ -40,7 +40,7 @@ Form2::Form2(gui::MessageBox& messages) : messages_(messages)
     Command2 = gui::newControl<gui::CaptionButton>(this, "Command2", 5040, 4560, 3495, 255);
     Command2->setText(QStringLiteral("View List of MS Access DataBases"));
     Command2->setVisible(false);
-    List1 = gui::newControl<QListWidget>(this, "List1", 120, 360, 13215, 4155);
+    List1 = gui::newControl<gui::ListBox>(this, "List1", 120, 360, 13215, 4155);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setVisible(false);
     Text3 = gui::newControl<QLineEdit>(this, "Text3", 12360, 0, 975, 375);

@@ -431,9 +431,10 @@ TEST_F(ViewerWindow, TheScrollBarChangesOncePerAction)
 // table list, and the person reads each message for a while before closing it.
 TEST_F(ViewerWindow, AMessageFromAChangeNeverLeadsToAnother)
 {
-    app::Form1& form = listed("jet4/jackcess-testV2000.mdb");
+    app::Form1& form = listed("jet3/jackcess-testIndexCodesV1997.mdb");
     click("Table1");
     form.KOVA_TABLES();
+    messages.texts.clear();
     Form2& viewerForm = viewer();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewerForm));
     QScrollBar* bar = viewerForm.HScroll1;

@@ -1,8 +1,33 @@
 #include "platform/gui/controls.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
 
 namespace kova::gui {
+
+// Styles draw the current entry's focus frame only after a move by the keyboard.
+void ListBox::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QListWidget::initViewItemOption(option);
+    if (hasFocus())
+        option->state |= QStyle::State_KeyboardFocusChange;
+}
+
+void ListBox::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.state |= QStyle::State_KeyboardFocusChange;
+    focus.rect = QRect(0, 0, viewport()->width(), fontMetrics().height() + 2);
+    focus.backgroundColor = palette().color(QPalette::Base);
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
 
 QLabel* newLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height)
 {

@@ -3,6 +3,7 @@
 
 #include "platform/gui/twips.h"
 
+#include <QListWidget>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,18 @@ T* newControl(QWidget* parent, const char* name, int left, int top, int width, i
     placeInTwips(control, left, top, width, height);
     return control;
 }
+
+// A list box that shows the focus whenever it has it, however it came: a focus frame around the
+// current entry, or where the first entry goes when there is none (an empty list too).
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // A label of plain text: whatever it is given later shows as it is, never as markup.
 QLabel* newLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height);
