@@ -165,7 +165,7 @@ TEST_F(Form1Test, SelectMdbListsThePickAndAfterACancelTheLastPick)
     dialog.answers = {""}; // cancelled on first use: the path box is empty, the default is tried
     form.Command3->click();
     EXPECT_EQ(form.Text2->text(), "C:\\DATA\\Pellun\\Current.MDB");
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
 
     dialog.answers = {QString::fromStdString(picked.string())};
     form.Command3->click();

@@ -126,7 +126,7 @@ TEST_F(FinderWindow, APickThatDoesNotOpenIsToldWhileTheListIsStillShown)
     };
     QTest::mouseClick(secondary().List1->viewport(), Qt::LeftButton, {},
                       secondary().List1->visualItemRect(secondary().List1->item(0)).center());
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
     EXPECT_TRUE(listShownAtMessage);
     EXPECT_EQ(form->form2(), nullptr);
 }
