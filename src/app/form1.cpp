@@ -72,7 +72,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     Label2 = gui::newLabel(this, "Label2", "RecCnt:", 120, 1320, 615, 255);
     Label1 = gui::newLabel(this, "Label1", "DB:", 2160, 1200, 375, 255);
     Label1->stackUnder(Command3); // covered by "Select MDB": never seen
-    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    for (QLabel* label : findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
 
     setTabOrder(Command1, Text2);
