@@ -1,6 +1,5 @@
 #include "platform/gui/message_box.h"
 
-#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,10 +11,9 @@ std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const QString& text)
                                              QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
-    // A button of our own rather than the standard OK button: styles that decorate standard
-    // dialog buttons (a check mark on OK) leave it plain.
+    // A button of our own rather than the standard OK button, which styles may decorate (a check
+    // mark on OK): a button made from a text alone carries no icon.
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    ok->setIcon(QIcon());
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     box->setWindowModality(Qt::ApplicationModal);
