@@ -4,6 +4,7 @@
 #include "platform/gui/caption_button.h"
 #include "platform/gui/controls.h"
 #include "finder/listing_reader.h"
+#include "finder/pattern_filter.h"
 #include "finder/search_batch.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/twips.h"
@@ -47,6 +48,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Picture1->setFocusPolicy(Qt::StrongFocus);
     Text1 = gui::newControl<QLineEdit>(this, "Text1", 2160, 480, 1095, 285);
+    Text1->setValidator(new finder::PatternFilter(Text1));
     Text1->setText(QStringLiteral("C:\\*.mdb"));
     Command5 = button(this, "Command5", "Find MDBs", 120, 480, 1575, 255);
     Command3 = button(this, "Command3", "Select MDB", 1800, 960, 735, 495);
@@ -70,6 +72,8 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     Label2 = gui::newLabel(this, "Label2", "RecCnt:", 120, 1320, 615, 255);
     Label1 = gui::newLabel(this, "Label1", "DB:", 2160, 1200, 375, 255);
     Label1->stackUnder(Command3); // covered by "Select MDB": never seen
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
 
     setTabOrder(Command1, Text2);
     setTabOrder(Text2, List2);
@@ -80,6 +84,14 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     setTabOrder(Text1, Picture1);
 
     connect(Command3, &QPushButton::clicked, this, &Form1::selectMdb);
+    connect(Text2, &QLineEdit::returnPressed, this, &Form1::KOVA_TABLES);
+    // A path that the program puts into the path box shows from its first character: a stored
+    // path comes padded with blanks, which would otherwise fill the box. setText() clears the
+    // modified flag, a person's editing sets it, so only the program's changes move the cursor.
+    connect(Text2, &QLineEdit::textChanged, this, [this] {
+        if (!Text2->isModified())
+            Text2->setCursorPosition(0);
+    });
     connect(Command1, &QPushButton::clicked, this, &Form1::exitProgram);
     connect(List2, &QListWidget::itemClicked, this, &Form1::tableListClicked);
     connect(Command5, &QPushButton::clicked, this, &Form1::findMdbs);

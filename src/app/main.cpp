@@ -10,7 +10,16 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv); // takes Qt's own options out of argv
+    // The whole command line is the path, whatever it holds: the arguments are taken before the
+    // application object exists, and the application is given none, so that Qt's own options
+    // (-reverse, -style, -platform ...) stay part of the path. Qt's settings come from its
+    // environment variables instead (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE ...).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
     // The windows' controls are sized for the classic 8-point sans serif system font, which
     // Liberation Sans (metric-compatible with Arial) stands in for.
     QFont font;
@@ -18,9 +27,6 @@ int main(int argc, char** argv)
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
     QApplication::setFont(font);
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
 
     kova::gui::QtMessageBox messages;
     kova::gui::QtOpenDialog openDialog;

@@ -1,6 +1,5 @@
 #include "tables/table_lister.h"
 
-#include "platform/dao/dao_error.h"
 #include "platform/dao/workspace.h"
 #include "platform/files/record_file.h"
 #include "platform/files/windows_path.h"
@@ -22,6 +21,25 @@ const QString kStatusText = QStringLiteral("# of tables listed to date:");
 const QString kDbNotFound = QStringLiteral("Error- DB not found");
 const QString kBlankWarning =
     QStringLiteral("Warning - Table name has an embedded blank, which may cause other programs to fail.");
+// A crafted database can hold thousands of such names: past this many warnings one last message
+// gives the number of the rest, so that a listing never buries the window under boxes.
+constexpr int kBlankWarningsShown = 10;
+
+// The message for a database that did not open: the fixed first line, then the path as the path
+// box gave it (without the blanks at its end, which opening ignores) and the engine's reason.
+QString dbNotFoundMessage(const QString& path, const char* reason)
+{
+    QString given = path;
+    while (given.endsWith(QLatin1Char(' ')))
+        given.chop(1);
+    return kDbNotFound + QLatin1Char('\n') + given + QLatin1Char('\n') + QString::fromUtf8(reason);
+}
+
+QString moreBlankNamesMessage(std::int64_t more)
+{
+    return more == 1 ? QStringLiteral("Warning - 1 more table name has an embedded blank.")
+                     : QStringLiteral("Warning - %1 more table names have an embedded blank.").arg(more);
+}
 
 QString signedNumberText(std::int64_t n)
 {
@@ -77,6 +95,7 @@ void choosePath(ListerControls& c, const CounterRec& stored)
 std::int64_t listTables(ListerControls& c)
 {
     std::int64_t listed = 0;
+    std::int64_t blankNames = 0;
     dao::Database& db = *c.curDb;
     const QString path = c.pathBox->text();
     for (int i = 0; i < db.tableDefCount(); ++i) {
@@ -93,9 +112,11 @@ std::int64_t listTables(ListerControls& c)
         const std::optional<std::int64_t> count = countRecords(c.data, path, name);
         const std::string entry = count ? tableListEntry(*count, name) : uncountedTableListEntry(name);
         c.tableList->addItem(QString::fromStdString(entry));
-        if (name.find(' ') != std::string::npos)
+        if (name.find(' ') != std::string::npos && ++blankNames <= kBlankWarningsShown)
             c.messages.show(c.window, kBlankWarning);
     }
+    if (blankNames > kBlankWarningsShown)
+        c.messages.show(c.window, moreBlankNamesMessage(blankNames - kBlankWarningsShown));
     return listed;
 }
 
@@ -111,11 +132,15 @@ void KOVA_TABLES(ListerControls& c)
     choosePath(c, stored);
 
     std::int64_t listed = 0;
+    std::shared_ptr<dao::Database> opened;
     try {
-        c.curDb = dao::DBEngine::workspace(0).openDatabase(c.pathBox->text().toStdString());
+        opened = dao::DBEngine::workspace(0).openDatabase(c.pathBox->text().toStdString());
+    } catch (const std::exception& e) {
+        c.messages.show(c.window, dbNotFoundMessage(c.pathBox->text(), e.what()));
+    }
+    if (opened) {
+        c.curDb = std::move(opened);
         listed = listTables(c);
-    } catch (const dao::DaoError&) {
-        c.messages.show(c.window, kDbNotFound);
     }
 
     std::int64_t total = stored.tableTotal + listed;

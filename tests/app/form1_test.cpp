@@ -4,11 +4,17 @@
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
+#include "platform/gui/message_box.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +94,8 @@ TEST_F(Form1Test, HasEveryControlInCreationOrderAtItsPlace)
     expectedOrder.sort();
     EXPECT_EQ(created, expectedOrder);
     EXPECT_TRUE(form.Label7->frameStyle() & QFrame::Box);
+    for (QLabel* label : form.findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
 }
 
 TEST_F(Form1Test, HiddenControlsLieBeneathOthers)
@@ -165,7 +173,7 @@ TEST_F(Form1Test, SelectMdbListsThePickAndAfterACancelTheLastPick)
     dialog.answers = {""}; // cancelled on first use: the path box is empty, the default is tried
     form.Command3->click();
     EXPECT_EQ(form.Text2->text(), "C:\\DATA\\Pellun\\Current.MDB");
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
 
     dialog.answers = {QString::fromStdString(picked.string())};
     form.Command3->click();
@@ -178,6 +186,150 @@ TEST_F(Form1Test, SelectMdbListsThePickAndAfterACancelTheLastPick)
     EXPECT_EQ(form.Text2->text().toStdString(), picked.string());
     EXPECT_EQ(form.List2->count(), 4);
     EXPECT_EQ(dialog.asked, 3);
+}
+
+TEST_F(Form1Test, ThePathBoxShowsTheStartOfAPathThatTheProgramPutsThere)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "a.mdb");
+    const auto picked = drive.copy("jet4/jackcess-testV2000.mdb", "picked.mdb");
+    const std::string path = "C:\\a.mdb";
+    std::vector<std::uint8_t> counter(202, ' ');
+    counter[0] = counter[1] = 0;
+    std::copy(path.begin(), path.end(), counter.begin() + 2);
+    drive.write("KOVA.Cnt", counter);
+
+    Form1& form = window();
+    form.startUp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.List2->count() == 4; }, 2000));
+    const QString padded = QString::fromStdString(path) + QString(200 - path.size(), ' ');
+    EXPECT_EQ(form.Text2->text(), padded); // the text itself stays as stored
+    EXPECT_EQ(form.Text2->cursorPosition(), 0);
+    // The box looks as it would with the path alone in it, not like an empty box.
+    QLineEdit alone(QString::fromStdString(path), &form);
+    alone.setGeometry(form.Text2->geometry());
+    alone.show();
+    EXPECT_EQ(form.Text2->grab().toImage(), alone.grab().toImage());
+    QLineEdit empty(&form);
+    empty.setGeometry(form.Text2->geometry());
+    empty.show();
+    EXPECT_NE(form.Text2->grab().toImage(), empty.grab().toImage());
+
+    // A person's typing keeps the cursor where the typing leaves it.
+    form.Text2->setFocus();
+    form.Text2->end(false);
+    QTest::keyClicks(form.Text2, "xy");
+    EXPECT_EQ(form.Text2->cursorPosition(), 202);
+
+    // A pick from the Open dialog shows from its start too.
+    dialog.answers = {QString::fromStdString(picked.string())};
+    form.Command3->click();
+    EXPECT_EQ(form.Text2->cursorPosition(), 0);
+}
+
+TEST_F(Form1Test, EnterInThePathBoxListsThatDatabase)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "typed.mdb");
+    Form1& form = window();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Text2->setFocus();
+    QTest::keyClicks(form.Text2, "C:\\typed.mdb");
+    EXPECT_EQ(form.List2->count(), 0);
+    QTest::keyClick(form.Text2, Qt::Key_Return);
+    EXPECT_EQ(form.List2->count(), 4);
+    EXPECT_EQ(form.Text2->text(), "C:\\typed.mdb");
+    EXPECT_EQ(form.Label4->text(), "# of tables listed to date: 4");
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+    // Nothing else changes: the Open dialog was not asked and keeps no name.
+    EXPECT_EQ(dialog.asked, 0);
+    EXPECT_TRUE(form.CommonDialog1.fileName().isEmpty());
+
+    form.Text2->setText("C:\\nothing-here.mdb");
+    QTest::keyClick(form.Text2, Qt::Key_Enter); // the keypad's Enter too
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
+    EXPECT_EQ(form.List2->count(), 0);
+}
+
+// A style that decorates the standard buttons of dialogs, as some desktop styles do (a check
+// mark on OK).
+class DecoratingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+TEST_F(Form1Test, AMessageBoxHasNoIconNotEvenOnItsButton)
+{
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle(new DecoratingStyle);
+    QMessageBox standard(QMessageBox::NoIcon, "x", "x", QMessageBox::Ok);
+    EXPECT_FALSE(standard.button(QMessageBox::Ok)->icon().isNull()); // the style does decorate
+
+    Form1& form = window();
+    const auto box = gui::newMessageBox(&form, "Error- DB not found\nC:\\x.mdb\nCould not find file.");
+    EXPECT_EQ(box->windowTitle(), "Kova");
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_TRUE(box->iconPixmap().isNull());
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    const QList<QAbstractButton*> buttons = box->buttons();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text(), "OK");
+    EXPECT_TRUE(buttons[0]->icon().isNull());
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    QTest::keyClick(box.get(), Qt::Key_Return);
+    EXPECT_EQ(box->clickedButton(), buttons[0]);
+    EXPECT_FALSE(box->isVisible());
+    QApplication::setStyle(previousStyle);
+}
+
+// The real program: the whole command line is the path, Qt's own options included. Each case
+// starts kova in a folder that holds a database named like the command line, and waits until
+// the counter file says that this path was listed.
+TEST_F(Form1Test, TheWholeCommandLineIsThePath)
+{
+    const QStringList cases[] = {
+        {"-reverse"},
+        {"-style", "Fusion"},
+        {"-platform", "xcb"}, // were it taken as an option, the program could not start here
+        {"-session", "x", "y.mdb"},
+    };
+    for (const QStringList& arguments : cases) {
+        const QString path = arguments.join(' ');
+        const std::filesystem::path folder = drive.root() / "cwd";
+        std::filesystem::create_directories(folder);
+        drive.copy("jet4/jackcess-testV2000.mdb", "cwd/" + path.toStdString());
+        std::filesystem::remove(drive.root() / "KOVA.Cnt");
+
+        QProcess kova;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.remove("DISPLAY");
+        kova.setProcessEnvironment(environment);
+        kova.setWorkingDirectory(QString::fromStdString(folder.string()));
+        kova.start(KOVA, arguments);
+        ASSERT_TRUE(kova.waitForStarted()) << path.toStdString();
+        const std::string expected = path.toStdString() + std::string(200 - path.size(), ' ');
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                const auto bytes = drive.read("KOVA.Cnt");
+                return bytes.size() == 202 && bytes[0] == 4
+                       && std::string(bytes.begin() + 2, bytes.end()) == expected;
+            },
+            20000);
+        EXPECT_TRUE(listed) << path.toStdString() << ": " << kova.readAllStandardError().toStdString();
+        kova.kill();
+        kova.waitForFinished();
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(Form1Test, ExitClosesEveryWindow)

@@ -2,11 +2,15 @@
 // of MS Access DataBases" and taking a found path.
 
 #include "app/form1.h"
+#include "platform/gui/message_box.h"
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -126,9 +130,59 @@ TEST_F(FinderWindow, APickThatDoesNotOpenIsToldWhileTheListIsStillShown)
     };
     QTest::mouseClick(secondary().List1->viewport(), Qt::LeftButton, {},
                       secondary().List1->visualItemRect(secondary().List1->item(0)).center());
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
     EXPECT_TRUE(listShownAtMessage);
     EXPECT_EQ(form->form2(), nullptr);
+}
+
+// A paste into the pattern box loses its control characters, so that it cannot add lines to the
+// batch; a pattern that holds one all the same is refused before anything is written or started.
+TEST_F(FinderWindow, ThePatternBoxAndTheBatchTakeNoControlCharacters)
+{
+    QApplication::clipboard()->setText("C:\\*.mdb\r\nDIR C:\\Downloads\\* /S >C:\\.bashrc\r\n\t\x1b[2J");
+    form->Text1->selectAll();
+    form->Text1->paste();
+    EXPECT_EQ(form->Text1->text(), "C:\\*.mdbDIR C:\\Downloads\\* /S >C:\\.bashrc[2J");
+    form->Text1->setText("C:\\a\nb\u0085*.mdb");
+    EXPECT_EQ(form->Text1->text(), "C:\\ab*.mdb");
+
+    class StartRecorder : public gui::ProgramStarter {
+    public:
+        void start(const QString&, const QStringList&) override { ++started; }
+        int started = 0;
+    } starter;
+    form->starter = &starter;
+    form->Text1->setValidator(nullptr); // a pattern that got past the box
+    form->Text1->setText("C:\\*.mdb\r\nDIR C:\\Downloads\\* /S >C:\\.bashrc");
+    form->Command5->click();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith("The search for databases cannot be started: The file pattern holds a "
+                                             "control character"))
+        << messages.texts[0].toStdString();
+    EXPECT_FALSE(std::filesystem::exists(drive.root() / "KOVA_DIR.BAT"));
+    EXPECT_EQ(starter.started, 0);
+    EXPECT_EQ(form->form2(), nullptr);
+}
+
+TEST_F(FinderWindow, FoundPathsThatLookLikeMarkupStayPlainText)
+{
+    const std::string header = "Directory of C:\\<a href=\"x\">y</a>";
+    const std::string file = std::string(80, ' ') + "<img src=\"/dev/zero\">.mdb";
+    const std::string listing = header + "\r\n" + file + "\r\n";
+    drive.write("KOVA_DIR.DIR", std::vector<std::uint8_t>(listing.begin(), listing.end()));
+    form->loadForm2();
+    secondary().List1->setVisible(true);
+    secondary().Command2->setVisible(true);
+    secondary().Command2->click();
+    const QString path = "C:\\<a href=\"x\">y</a>\\<img src=\"/dev/zero\">.mdb";
+    ASSERT_EQ(items(secondary().List1), QStringList{path});
+    EXPECT_FALSE(secondary().List1->item(0)->data(Qt::ToolTipRole).isValid());
+
+    QTest::mouseClick(secondary().List1->viewport(), Qt::LeftButton, {},
+                      secondary().List1->visualItemRect(secondary().List1->item(0)).center());
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0].section('\n', 0, 1), "Error- DB not found\n" + path);
+    EXPECT_EQ(gui::newMessageBox(form.get(), messages.texts[0])->textFormat(), Qt::PlainText);
 }
 
 TEST_F(FinderWindow, FailuresAreToldAndLoseNothing)

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <stdexcept>
+
 namespace kova::finder {
 namespace {
 
@@ -28,6 +32,37 @@ TEST(SearchBatch, HoldsFiveLinesWithThePatternAsItStands)
                   std::string("@echo on\r\nrem KOVA_DIR.BAT\r\nC:\r\n") + c.line4 + "\r\nEXIT\r\n")
             << c.pattern;
     }
+}
+
+TEST(SearchBatch, APatternWithAControlCharacterIsRefusedAndNothingIsWritten)
+{
+    const struct {
+        const char* pattern;
+        const char* where;
+    } cases[] = {
+        {"C:\\*.mdb\r\nDIR C:\\Downloads\\* /S >C:\\.bashrc", "at character 9;"},
+        {"C:\\*.mdb\nEXIT", "at character 9;"},
+        {"\tC:\\*.mdb", "at character 1;"},
+        {"C:\\\x1b]0;title\x07*.mdb", "at character 4;"},
+        {"C:\\*.mdb\x7f", "at character 9;"},
+        {"C:\\\xc3\xa9\xc2\x85*.mdb", "at character 5;"}, // é, then the C1 next-line character
+    };
+    for (const auto& c : cases) {
+        test::ScratchDrive drive;
+        const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+        drive.write("KOVA_DIR.BAT", earlier);
+        try {
+            writeSearchBatch(c.pattern);
+            ADD_FAILURE() << "written: " << c.pattern;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("control character"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(drive.read("KOVA_DIR.BAT"), earlier) << c.pattern;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.root()), {}), 1) << c.pattern;
+    }
+    // Letters beyond ASCII are no control characters.
+    EXPECT_NE(searchBatchText("C:\\D\xc3\xa9j\xc3\xa0\\*.mdb").find("D\xc3\xa9j\xc3\xa0"), std::string::npos);
 }
 
 TEST(SearchBatch, ABatchThatCannotBeWrittenIsAnErrorNamingIt)

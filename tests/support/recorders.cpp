@@ -25,4 +25,12 @@ QStringList items(const QListWidget* list)
     return out;
 }
 
+QStringList firstLines(const QStringList& texts)
+{
+    QStringList out;
+    for (const QString& text : texts)
+        out << text.section(QLatin1Char('\n'), 0, 0);
+    return out;
+}
+
 } // namespace kova::test

@@ -31,6 +31,8 @@ public:
 };
 
 QStringList items(const QListWidget* list);
+// The first line of each message.
+QStringList firstLines(const QStringList& texts);
 
 } // namespace kova::test
 

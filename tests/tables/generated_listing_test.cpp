@@ -3,10 +3,13 @@
 
 #include "app/form1.h"
 #include "generator.h"
+#include "platform/gui/message_box.h"
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,72 @@ TEST(GeneratedListing, EachNameWithABlankIsWarnedAboutAfterItsEntry)
     EXPECT_TRUE(listWhenWarned[0].endsWith("Leading"));
     EXPECT_TRUE(listWhenWarned[1].endsWith("Customer Orders"));
     EXPECT_TRUE(listWhenWarned[2].endsWith("Two  Blanks"));
+}
+
+TEST(GeneratedListing, AfterTenBlankNameWarningsOneMessageCountsTheRest)
+{
+    const QString warning = "Warning - Table name has an embedded blank, which may cause other programs to fail.";
+    const struct {
+        int blankNames;
+        QStringList last; // what follows the ten warnings
+    } cases[] = {
+        {10, {}},
+        {11, {"Warning - 1 more table name has an embedded blank."}},
+        {25, {"Warning - 15 more table names have an embedded blank."}},
+    };
+    for (const auto& c : cases) {
+        test::ScratchDrive drive;
+        generator::DatabaseDescription database{{table("Plain", 1)}};
+        for (int i = 0; i < c.blankNames; ++i)
+            database.tables.push_back(table("Name " + std::to_string(100 + i), 2));
+        generator::writeDatabase(database, drive.root() / "many.mdb");
+        test::MessageRecorder messages;
+        test::OpenDialogRecorder dialog;
+        app::Form1 form("C:\\many.mdb", messages, dialog);
+        int entriesAtLastMessage = -1;
+        messages.onShow = [&](const QString&) { entriesAtLastMessage = form.List2->count(); };
+        form.KOVA_TABLES();
+        EXPECT_EQ(messages.texts, QStringList(10, warning) + c.last) << c.blankNames;
+        EXPECT_EQ(form.List2->count(), c.blankNames + 1);
+        if (!c.last.isEmpty())
+            EXPECT_EQ(entriesAtLastMessage, c.blankNames + 1); // the count comes once every entry is in
+        EXPECT_EQ(form.Label4->text(), QString("# of tables listed to date: %1").arg(c.blankNames + 1));
+    }
+}
+
+// Names and paths that look like markup reach the table list, the warnings and the error box as
+// the characters they are: an image tag is never loaded, a link never made.
+TEST(GeneratedListing, NamesAndPathsThatLookLikeMarkupStayPlainText)
+{
+    const std::string image = "<img src=\"/dev/zero\">", link = "<a href=\"x\">y</a>";
+    test::ScratchDrive drive;
+    generator::writeDatabase({{table(image, 1), table(link, 2)}}, drive.root() / "markup.mdb");
+    test::MessageRecorder messages;
+    test::OpenDialogRecorder dialog;
+    app::Form1 form(QString(), messages, dialog);
+    form.Text2->setText("C:\\markup.mdb");
+    form.KOVA_TABLES();
+    EXPECT_EQ(test::items(form.List2), (QStringList{"              2:   " + QString::fromStdString(link),
+                                                    "              1:   " + QString::fromStdString(image)}));
+    for (int i = 0; i < form.List2->count(); ++i)
+        EXPECT_FALSE(form.List2->item(i)->data(Qt::ToolTipRole).isValid());
+    ASSERT_EQ(messages.texts.size(), 2); // both names hold a blank
+
+    const QString badPath = "C:\\<b>bold</b>\\" + QString::fromStdString(image) + ".mdb";
+    form.Text2->setText(badPath);
+    form.KOVA_TABLES();
+    ASSERT_EQ(messages.texts.size(), 3);
+    EXPECT_EQ(messages.texts[2].section('\n', 1, 1), badPath);
+
+    // The real box shows each of these messages, and the names alone, as plain text.
+    for (const QString& text : messages.texts + QStringList{QString::fromStdString(image), QString::fromStdString(link)}) {
+        const auto box = gui::newMessageBox(&form, text);
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), text);
+    }
 }
 
 TEST(GeneratedListing, CountsOfEveryWidthAndTheFlagsThatHideTables)

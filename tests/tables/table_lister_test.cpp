@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace kova::tables {
 namespace {
 
@@ -93,7 +96,7 @@ TEST_F(TableLister, WithNeitherTheDefaultPathIsTriedAndAFailureIsToldOnce)
     app::Form1& form = window();
     form.KOVA_TABLES();
     EXPECT_EQ(form.Text2->text(), "C:\\DATA\\Pellun\\Current.MDB");
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
     EXPECT_EQ(form.List2->count(), 0);
     EXPECT_EQ(stored(), padded("C:\\DATA\\Pellun\\Current.MDB"));
     EXPECT_EQ(storedTotal(), 0);
@@ -119,7 +122,7 @@ TEST_F(TableLister, ABadPathIsStoredAndReportedAgainAtTheNextStart)
     app::Form1& second = window();
     second.Text2->setText("C:\\missing.mdb");
     second.KOVA_TABLES();
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
     EXPECT_EQ(stored(), padded("C:\\missing.mdb"));
     EXPECT_EQ(storedTotal(), 4);
 
@@ -127,7 +130,7 @@ TEST_F(TableLister, ABadPathIsStoredAndReportedAgainAtTheNextStart)
     app::Form1& third = window();
     third.KOVA_TABLES();
     EXPECT_EQ(third.Text2->text().trimmed(), "C:\\missing.mdb");
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
 }
 
 TEST_F(TableLister, AFailedOpenKeepsThePreviousDatabase)
@@ -143,7 +146,59 @@ TEST_F(TableLister, AFailedOpenKeepsThePreviousDatabase)
     form.KOVA_TABLES();
     EXPECT_EQ(form.CurDb, good);
     EXPECT_EQ(form.List2->count(), 0);
-    EXPECT_EQ(messages.texts, QStringList{"Error- DB not found"});
+    EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
+}
+
+TEST_F(TableLister, ADatabaseThatDoesNotOpenIsToldWithThePathAndTheReason)
+{
+    const std::filesystem::path good = test::fixture("jet4/jackcess-testV2000.mdb");
+    std::ifstream in(good, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + size); };
+    std::vector<std::uint8_t> unknownVersion = cut(bytes.size());
+    unknownVersion[0x14] = 0x09;
+    std::string text;
+    while (text.size() < 5000)
+        text += "This is a letter, not a database.\r\n";
+
+    drive.copy("protected/mdbreader-password-V2000_with-password.mdb", "password.mdb");
+    drive.copy("protected/mdbreader-password-V2010_with-password.accdb", "encrypted.accdb");
+    drive.write("letter.mdb", std::vector<std::uint8_t>(text.begin(), text.end()));
+    drive.write("cut-early.mdb", cut(6000));
+    drive.write("cut-later.mdb", cut(20000));
+    drive.write("future.mdb", unknownVersion);
+    std::filesystem::create_directory(drive.root() / "folder.mdb");
+
+    const struct {
+        QString path;  // as the path box holds it
+        QString given; // the second line: the path without the blanks at its end
+        const char* reason;
+    } cases[] = {
+        {"C:\\nowhere\\missing.mdb", "C:\\nowhere\\missing.mdb", "Could not find file 'C:\\nowhere\\missing.mdb'."},
+        {"C:\\nowhere\\padded.mdb   ", "C:\\nowhere\\padded.mdb", "Could not find file 'C:\\nowhere\\padded.mdb'."},
+        {"Q:\\unmapped.mdb", "Q:\\unmapped.mdb", "drive Q: is not mapped"},
+        {"C:\\folder.mdb", "C:\\folder.mdb", "is a folder, not a database file"},
+        {"C:\\letter.mdb", "C:\\letter.mdb", "letter.mdb' is not an Access database."},
+        {"C:\\future.mdb", "C:\\future.mdb", "was written by a database version this program does not know"},
+        {"C:\\password.mdb", "C:\\password.mdb", "password.mdb' is protected by a database password."},
+        {"C:\\encrypted.accdb", "C:\\encrypted.accdb", "is encrypted with Office agile encryption"},
+        {"C:\\cut-early.mdb", "C:\\cut-early.mdb", "is truncated: it ends at byte 6000, before its catalog"},
+        {"C:\\cut-later.mdb", "C:\\cut-later.mdb", "The database is damaged: a usage map points outside the file (page 6)."},
+    };
+    for (const auto& c : cases) {
+        messages.texts.clear();
+        app::Form1& form = window();
+        form.Text2->setText(c.path);
+        form.KOVA_TABLES();
+        ASSERT_EQ(messages.texts.size(), 1) << c.path.toStdString();
+        const QStringList lines = messages.texts[0].split('\n');
+        ASSERT_EQ(lines.size(), 3) << messages.texts[0].toStdString();
+        EXPECT_EQ(lines[0], "Error- DB not found");
+        EXPECT_EQ(lines[1], c.given);
+        EXPECT_TRUE(lines[2].contains(c.reason)) << lines[2].toStdString();
+        EXPECT_EQ(form.List2->count(), 0) << c.path.toStdString();
+        EXPECT_EQ(form.Text2->text(), c.path); // the path box keeps the text as it was
+    }
 }
 
 TEST_F(TableLister, OnlyTablesWithoutSystemBitsAreListed)

@@ -1,14 +1,28 @@
 #include "platform/gui/message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kova::gui {
 
+std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const QString& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("Kova"), QString(),
+                                             QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    // A button of our own rather than the standard OK button, which styles may decorate (a check
+    // mark on OK): a button made from a text alone carries no icon.
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
 void QtMessageBox::show(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kova"), text, QMessageBox::Ok, parent);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    newMessageBox(parent, text)->exec();
 }
 
 } // namespace kova::gui

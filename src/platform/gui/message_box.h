@@ -1,9 +1,14 @@
 #pragma once
-// Every message of the program: modal, titled "Kova", one OK button, no icon. Windows show
-// their messages through this seam so that tests can record them instead of clicking.
+// Every message of the program: modal, titled "Kova", one OK button, no icon, and its text shown
+// as plain text (a message can quote a path or a table name, which must never be read as
+// markup). Windows show their messages through this seam so that tests can record them instead
+// of clicking.
 
 #include <QString>
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace kova::gui {
@@ -19,5 +24,8 @@ class QtMessageBox : public MessageBox {
 public:
     void show(QWidget* parent, const QString& text) override;
 };
+
+// The box that QtMessageBox shows, ready to run.
+std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const QString& text);
 
 } // namespace kova::gui

@@ -115,7 +115,8 @@ Header readHeader(PageFile& file)
         throw Error(ErrorKind::Password, name + " is protected by a database password.");
 
     if (file.fileSize() < std::uint64_t{3} * format.pageSize)
-        throw Error(ErrorKind::Damaged, "The database " + name + " is truncated.");
+        throw Error(ErrorKind::Damaged, "The database " + name + " is truncated: it ends at byte "
+                                            + std::to_string(file.fileSize()) + ", before its catalog (page 2).");
     file.setPageSize(format.pageSize);
     if (file.page(2).type() != 0x02)
         throw Error(ErrorKind::Damaged, "The database " + name + " is damaged: its catalog is missing.");
