@@ -6,9 +6,20 @@
 //
 // DATABASE is a path as a user gives it: a Windows path under a mapped drive, or a native path.
 // It only reads the database; it never touches the usage counter file or any other file.
+//
+// Names and values come from the file, and the file may be crafted; a terminal takes some
+// characters as commands (ESC starts a sequence that may retitle the window, clear it or set the
+// clipboard) and a line break would forge a list entry. So every text from the file is written
+// with its control characters escaped: a C0 control but TAB, and DEL, as `\xHH`; a C1 control
+// (U+0080..U+009F) as `\uHHHH`; a byte that is not part of well-formed UTF-8 as `\xHH`. A
+// backslash is written `\\`, so that the escaping reads back one way only: a name that holds the
+// four characters `\x0a` is told apart from one that holds a line break. A table list entry is
+// always one line; the field text box keeps its CR LF between fields, and a CR or LF inside a
+// value is escaped like any other control character.
 
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
+#include "platform/files/ansi_text.h"
 #include "tables/table_list_entry.h"
 #include "viewer/record_text.h"
 
@@ -19,6 +30,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -26,6 +38,41 @@ using namespace kova;
 
 constexpr const char* kUsage = "usage: kova-list DATABASE\n"
                                "       kova-list DATABASE TABLE RECNO\n";
+
+void appendHex(std::string& out, std::string_view prefix, unsigned value, int digits)
+{
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    out += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 0xF];
+}
+
+// `text` with its control characters and backslashes escaped, as the comment at the top says.
+std::string terminalSafe(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = files::wellFormedLength(text.substr(at));
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (length == 0) {
+            appendHex(out, "\\x", lead, 2);
+            ++at;
+            continue;
+        }
+        const std::string_view character = text.substr(at, length);
+        at += length;
+        if (lead == '\\')
+            out += "\\\\";
+        else if ((lead < 0x20 && lead != '\t') || lead == 0x7F)
+            appendHex(out, "\\x", lead, 2);
+        else if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
+            appendHex(out, "\\u", static_cast<unsigned char>(character[1]), 4);
+        else
+            out += character;
+    }
+    return out;
+}
 
 // One table list entry for each table that is not a system object, in TableDefs order. A table
 // whose records cannot be opened or counted gets "?" as its count and a message on standard
@@ -47,10 +94,10 @@ void listTables(const std::string& path)
                 records.moveLast();
                 records.moveFirst();
             }
-            std::cout << tables::tableListEntry(records.recordCount(), table.name()) << '\n';
+            std::cout << tables::tableListEntry(records.recordCount(), terminalSafe(table.name())) << '\n';
         } catch (const std::exception& e) {
-            std::cout << tables::uncountedTableListEntry(table.name()) << '\n';
-            std::cerr << "kova-list: table '" << table.name() << "': " << e.what() << '\n';
+            std::cout << tables::uncountedTableListEntry(terminalSafe(table.name())) << '\n';
+            std::cerr << "kova-list: table '" << terminalSafe(table.name()) << "': " << terminalSafe(e.what()) << '\n';
         }
     }
 }
@@ -65,7 +112,10 @@ void showRecord(const std::string& path, const std::string& tableName, double re
     data.databaseName = path;
     data.recordSource = tableName;
     data.refresh();
-    std::cout << viewer::recordText(fields, data, recordNumber).text << '\n';
+    const viewer::RecordText record = viewer::recordText(fields, data, recordNumber);
+    for (std::size_t i = 0; i < record.lines.size(); ++i)
+        std::cout << (i > 0 ? "\r\n" : "") << terminalSafe(record.lines[i]);
+    std::cout << '\n';
 }
 
 // The record number as the record number box holds it: a floating-point number, nothing else.
@@ -95,13 +145,13 @@ int main(int argc, char** argv)
         } else {
             const std::optional<double> recordNumber = parseRecordNumber(argv[3]);
             if (!recordNumber) {
-                std::cerr << "kova-list: '" << argv[3] << "' is not a record number.\n";
+                std::cerr << "kova-list: '" << terminalSafe(argv[3]) << "' is not a record number.\n";
                 return 1;
             }
             showRecord(argv[1], argv[2], *recordNumber);
         }
     } catch (const std::exception& e) {
-        std::cerr << "kova-list: " << e.what() << '\n';
+        std::cerr << "kova-list: " << terminalSafe(e.what()) << '\n';
         return 1;
     }
     return 0;
