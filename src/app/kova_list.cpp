@@ -11,11 +11,15 @@
 // characters as commands (ESC starts a sequence that may retitle the window, clear it or set the
 // clipboard) and a line break would forge a list entry. So every text from the file is written
 // with its control characters escaped: a C0 control but TAB, and DEL, as `\xHH`; a C1 control
-// (U+0080..U+009F) as `\uHHHH`; a byte that is not part of well-formed UTF-8 as `\xHH`. A
-// backslash is written `\\`, so that the escaping reads back one way only: a name that holds the
-// four characters `\x0a` is told apart from one that holds a line break. A table list entry is
-// always one line; the field text box keeps its CR LF between fields, and a CR or LF inside a
-// value is escaped like any other control character.
+// (U+0080..U+009F) as `\uHHHH`; a byte that is not part of well-formed UTF-8 as `\xHH`. A table
+// list entry is always one line; the field text box keeps its CR LF between fields, and a CR or LF
+// inside a value is escaped like any other control character.
+//
+// A backslash stays as it is, so that the Windows paths that values often hold read as they are,
+// except that a run of backslashes right before an `x`, a `u` or an escaped character is doubled.
+// The text then reads back one way only: an odd run before `x` or `u` ends in an escape's
+// backslash, and every other backslash is the file's own. Without this, a name that holds the
+// four characters `\x0a` could not be told apart from one that holds a line break.
 
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
@@ -25,12 +29,14 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -47,29 +53,46 @@ void appendHex(std::string& out, std::string_view prefix, unsigned value, int di
         out += kDigits[(value >> shift) & 0xF];
 }
 
-// `text` with its control characters and backslashes escaped, as the comment at the top says.
+// The escape for `character` (a well-formed UTF-8 character, or one byte that is not part of
+// one when `wellFormed` is false); empty when it is written as it is.
+std::string escapeFor(std::string_view character, bool wellFormed)
+{
+    std::string escape;
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (!wellFormed || (lead < 0x20 && lead != '\t') || lead == 0x7F)
+        appendHex(escape, "\\x", lead, 2);
+    else if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
+        appendHex(escape, "\\u", static_cast<unsigned char>(character[1]), 4);
+    return escape;
+}
+
+// `text` with its control characters escaped and its backslashes kept apart from the escapes, as
+// the comment at the top says.
 std::string terminalSafe(std::string_view text)
 {
+    // The character at `at` and whether it is well-formed UTF-8.
+    const auto characterAt = [&](std::size_t at) {
+        const std::size_t length = files::wellFormedLength(text.substr(at));
+        return std::pair(text.substr(at, std::max<std::size_t>(length, 1)), length > 0);
+    };
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = files::wellFormedLength(text.substr(at));
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (length == 0) {
-            appendHex(out, "\\x", lead, 2);
-            ++at;
+        if (text[at] == '\\') {
+            const std::size_t end = std::min(text.find_first_not_of('\\', at), text.size());
+            bool beforeEscape = false;
+            if (end < text.size()) {
+                const auto [next, wellFormed] = characterAt(end);
+                beforeEscape = next == "x" || next == "u" || !escapeFor(next, wellFormed).empty();
+            }
+            out.append((end - at) * (beforeEscape ? 2 : 1), '\\');
+            at = end;
             continue;
         }
-        const std::string_view character = text.substr(at, length);
-        at += length;
-        if (lead == '\\')
-            out += "\\\\";
-        else if ((lead < 0x20 && lead != '\t') || lead == 0x7F)
-            appendHex(out, "\\x", lead, 2);
-        else if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
-            appendHex(out, "\\u", static_cast<unsigned char>(character[1]), 4);
-        else
-            out += character;
+        const auto [character, wellFormed] = characterAt(at);
+        const std::string escape = escapeFor(character, wellFormed);
+        out += escape.empty() ? character : std::string_view(escape);
+        at += character.size();
     }
     return out;
 }
