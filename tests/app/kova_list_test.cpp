@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -199,6 +201,20 @@ TEST(MappedDrive, WindowsPathReadsTheCopyAndWritesNothing)
     QFile original(kTestV2000), read(copy);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && read.open(QIODevice::ReadOnly));
     EXPECT_EQ(read.readAll(), original.readAll());
+}
+
+// A FIFO given as the database is refused at once with the reason; kova-list does not wait for a
+// writer. (A kova-list that hangs is ended by kovaList's time limit and fails the test.)
+TEST(NotARegularFile, AFifoAsTheDatabaseIsRefusedAtOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string fifo = folder.filePath("fifo.mdb").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const Outcome run = kovaList({QString::fromStdString(fifo)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("it is a FIFO, not a regular file"), std::string::npos) << run.err;
 }
 
 // A database whose names and values hold control characters, as a crafted file may: a line break
