@@ -9,23 +9,13 @@
 namespace kova::files {
 namespace {
 
-// What a file of type `mode` is, for a message; nullptr for a regular file.
-const char* kindOf(mode_t mode)
+// The reason that refuses a file of type `mode`, which is not a regular file.
+std::string reasonFor(mode_t mode)
 {
-    if (S_ISREG(mode))
-        return nullptr;
-    if (S_ISLNK(mode))
-        return "it is a symbolic link, not a regular file";
-    if (S_ISDIR(mode))
-        return "it is a folder, not a regular file";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO, not a regular file";
-    if (S_ISSOCK(mode))
-        return "it is a socket, not a regular file";
-    return "it is a device, not a regular file";
+    return std::string("it is ") + irregularKind(mode) + ", not a regular file";
 }
 
-[[noreturn]] void failWithReason(const char* what, const std::filesystem::path& file, const char* reason)
+[[noreturn]] void failWithReason(const char* what, const std::filesystem::path& file, const std::string& reason)
 {
     throw FileError(std::string("Cannot ") + what + " '" + file.string() + "': " + reason + ".");
 }
@@ -40,11 +30,14 @@ int OwnFile::close()
 
 void failOnFile(const char* what, const std::filesystem::path& file, int err)
 {
+    struct stat status {};
     switch (err) {
-    case ELOOP: // O_NOFOLLOW met a link at the file's own name
-        failWithReason(what, file, kindOf(S_IFLNK));
+    case ELOOP: // O_NOFOLLOW met a link at the file's own name, or the folders above it loop
+        if (::lstat(file.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+            failWithReason(what, file, reasonFor(S_IFLNK));
+        failWithReason(what, file, std::strerror(err));
     case EISDIR:
-        failWithReason(what, file, kindOf(S_IFDIR));
+        failWithReason(what, file, reasonFor(S_IFDIR));
     case ENXIO: // a FIFO without a reader, or a device without its hardware, opened for writing
         failWithReason(what, file, "it is a FIFO or a device, not a regular file");
     default:
@@ -67,8 +60,8 @@ OwnFile openOwnFile(const std::filesystem::path& file, int flags, const char* wh
     struct stat status {};
     if (::fstat(opened.get(), &status) != 0)
         failOnFile(what, file, errno);
-    if (const char* kind = kindOf(status.st_mode))
-        failWithReason(what, file, kind);
+    if (!S_ISREG(status.st_mode))
+        failWithReason(what, file, reasonFor(status.st_mode));
     const int descriptorFlags = ::fcntl(opened.get(), F_GETFL);
     if (descriptorFlags < 0 || ::fcntl(opened.get(), F_SETFL, descriptorFlags & ~O_NONBLOCK) != 0)
         failOnFile(what, file, errno);
@@ -83,8 +76,21 @@ void refuseUnlessRegularOrMissing(const std::filesystem::path& file, const char*
             return;
         failOnFile(what, file, errno);
     }
-    if (const char* kind = kindOf(status.st_mode))
-        failWithReason(what, file, kind);
+    if (!S_ISREG(status.st_mode))
+        failWithReason(what, file, reasonFor(status.st_mode));
+}
+
+const char* irregularKind(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return "a symbolic link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a device";
 }
 
 } // namespace kova::files

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace kova::files {
@@ -58,5 +59,9 @@ OwnFile openOwnFile(const std::filesystem::path& file, int flags, const char* wh
 // Raises the same FileError when something other than a regular file exists at `file`; a
 // symbolic link there is such a thing.
 void refuseUnlessRegularOrMissing(const std::filesystem::path& file, const char* what);
+
+// What a file of type `mode` (st_mode) that is not a regular file is, for a message: "a symbolic
+// link", "a folder", "a FIFO", "a socket" or "a device".
+const char* irregularKind(mode_t mode);
 
 } // namespace kova::files

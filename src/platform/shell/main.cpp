@@ -15,6 +15,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 #include "platform/shell/redirect_file.h"
 
+#include "platform/files/own_file.h"
 #include "platform/shell/command_error.h"
 
 #include <fcntl.h>
@@ -47,20 +48,6 @@ void watchSignals()
     (void)installed;
 }
 
-// What a file of type `mode` that is not a regular file is, for a message.
-const char* kindOf(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return "a symbolic link";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "a device";
-}
-
 } // namespace
 
 RedirectFile::RedirectFile(const DrivePath& target)
@@ -76,7 +63,7 @@ RedirectFile::RedirectFile(const DrivePath& target)
         throw CommandError("The system cannot find the path specified: " + shown_);
     struct stat existing {};
     if (::fstatat(folder_.get(), name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode))
-        throw CommandError("Access is denied: " + shown_ + " is " + kindOf(existing.st_mode) + ", not a regular file.");
+        throw CommandError("Access is denied: " + shown_ + " is " + files::irregularKind(existing.st_mode) + ", not a regular file.");
 
     watchSignals();
     std::random_device random;
