@@ -22,7 +22,6 @@ bool isUtf8(const char* set)
     return s == "UTF-8" || s == "UTF8";
 }
 
-
 // UTF-8 to UTF-8 with `replacement` for each ill-formed sequence (its lead byte and the
 // continuation bytes after it). iconv cannot do this: it passes five- and six-byte forms and
 // code points past U+10FFFF through unchanged.
