@@ -6,19 +6,37 @@
 //
 // DATABASE is a path as a user gives it: a Windows path under a mapped drive, or a native path.
 // It only reads the database; it never touches the usage counter file or any other file.
+//
+// Names and values come from the file, and the file may be crafted; a terminal takes some
+// characters as commands (ESC starts a sequence that may retitle the window, clear it or set the
+// clipboard) and a line break would forge a list entry. So every text from the file is written
+// with its control characters escaped: a C0 control but TAB, and DEL, as `\xHH`; a C1 control
+// (U+0080..U+009F) as `\uHHHH`; a byte that is not part of well-formed UTF-8 as `\xHH`. A table
+// list entry is always one line; the field text box keeps its CR LF between fields, and a CR or LF
+// inside a value is escaped like any other control character.
+//
+// A backslash stays as it is, so that the Windows paths that values often hold read as they are,
+// except that a run of backslashes right before an `x`, a `u` or an escaped character is doubled.
+// The text then reads back one way only: an odd run before `x` or `u` ends in an escape's
+// backslash, and every other backslash is the file's own. Without this, a name that holds the
+// four characters `\x0a` could not be told apart from one that holds a line break.
 
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
+#include "platform/files/ansi_text.h"
 #include "tables/table_list_entry.h"
 #include "viewer/record_text.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -26,6 +44,58 @@ using namespace kova;
 
 constexpr const char* kUsage = "usage: kova-list DATABASE\n"
                                "       kova-list DATABASE TABLE RECNO\n";
+
+void appendHex(std::string& out, std::string_view prefix, unsigned value, int digits)
+{
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    out += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 0xF];
+}
+
+// The escape for `character` (a well-formed UTF-8 character, or one byte that is not part of
+// one when `wellFormed` is false); empty when it is written as it is.
+std::string escapeFor(std::string_view character, bool wellFormed)
+{
+    std::string escape;
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (!wellFormed || (lead < 0x20 && lead != '\t') || lead == 0x7F)
+        appendHex(escape, "\\x", lead, 2);
+    else if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
+        appendHex(escape, "\\u", static_cast<unsigned char>(character[1]), 4);
+    return escape;
+}
+
+// `text` with its control characters escaped and its backslashes kept apart from the escapes, as
+// the comment at the top says.
+std::string terminalSafe(std::string_view text)
+{
+    // The character at `at` and whether it is well-formed UTF-8.
+    const auto characterAt = [&](std::size_t at) {
+        const std::size_t length = files::wellFormedLength(text.substr(at));
+        return std::pair(text.substr(at, std::max<std::size_t>(length, 1)), length > 0);
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\\') {
+            const std::size_t end = std::min(text.find_first_not_of('\\', at), text.size());
+            bool beforeEscape = false;
+            if (end < text.size()) {
+                const auto [next, wellFormed] = characterAt(end);
+                beforeEscape = next == "x" || next == "u" || !escapeFor(next, wellFormed).empty();
+            }
+            out.append((end - at) * (beforeEscape ? 2 : 1), '\\');
+            at = end;
+            continue;
+        }
+        const auto [character, wellFormed] = characterAt(at);
+        const std::string escape = escapeFor(character, wellFormed);
+        out += escape.empty() ? character : std::string_view(escape);
+        at += character.size();
+    }
+    return out;
+}
 
 // One table list entry for each table that is not a system object, in TableDefs order. A table
 // whose records cannot be opened or counted gets "?" as its count and a message on standard
@@ -47,10 +117,10 @@ void listTables(const std::string& path)
                 records.moveLast();
                 records.moveFirst();
             }
-            std::cout << tables::tableListEntry(records.recordCount(), table.name()) << '\n';
+            std::cout << tables::tableListEntry(records.recordCount(), terminalSafe(table.name())) << '\n';
         } catch (const std::exception& e) {
-            std::cout << tables::uncountedTableListEntry(table.name()) << '\n';
-            std::cerr << "kova-list: table '" << table.name() << "': " << e.what() << '\n';
+            std::cout << tables::uncountedTableListEntry(terminalSafe(table.name())) << '\n';
+            std::cerr << "kova-list: table '" << terminalSafe(table.name()) << "': " << terminalSafe(e.what()) << '\n';
         }
     }
 }
@@ -65,7 +135,10 @@ void showRecord(const std::string& path, const std::string& tableName, double re
     data.databaseName = path;
     data.recordSource = tableName;
     data.refresh();
-    std::cout << viewer::recordText(fields, data, recordNumber).text << '\n';
+    const viewer::RecordText record = viewer::recordText(fields, data, recordNumber);
+    for (std::size_t i = 0; i < record.lines.size(); ++i)
+        std::cout << (i > 0 ? "\r\n" : "") << terminalSafe(record.lines[i]);
+    std::cout << '\n';
 }
 
 // The record number as the record number box holds it: a floating-point number, nothing else.
@@ -95,13 +168,13 @@ int main(int argc, char** argv)
         } else {
             const std::optional<double> recordNumber = parseRecordNumber(argv[3]);
             if (!recordNumber) {
-                std::cerr << "kova-list: '" << argv[3] << "' is not a record number.\n";
+                std::cerr << "kova-list: '" << terminalSafe(argv[3]) << "' is not a record number.\n";
                 return 1;
             }
             showRecord(argv[1], argv[2], *recordNumber);
         }
     } catch (const std::exception& e) {
-        std::cerr << "kova-list: " << e.what() << '\n';
+        std::cerr << "kova-list: " << terminalSafe(e.what()) << '\n';
         return 1;
     }
     return 0;

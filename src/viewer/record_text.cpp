@@ -46,14 +46,15 @@ RecordText recordText(const std::vector<dao::FieldDef>& fields, dao::DataControl
         result.heading = "Field Names       Record#" + signedNumberText(r) + " of Table:" + data.recordSource;
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            result.text += "\r\n";
         if (result.empty) {
-            result.text += fields[i].name;
+            result.lines.push_back(fields[i].name);
         } else {
             const dao::Field field = records.field(static_cast<int>(i));
-            result.text += paddedName(field.sourceField) + valueText(field.type, field.value);
+            result.lines.push_back(paddedName(field.sourceField) + valueText(field.type, field.value));
         }
+        if (i > 0)
+            result.text += "\r\n";
+        result.text += result.lines.back();
     }
     return result;
 }

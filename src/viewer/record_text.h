@@ -16,6 +16,8 @@ struct RecordText {
     // One line per field, joined by CR LF, none after the last: the source-field name padded with
     // blanks and cut to 20 characters, then the value text; for an empty table the field name alone.
     std::string text;
+    // The same lines, one per field, apart: a value may hold line breaks of its own.
+    std::vector<std::string> lines;
     // The table has no records: the record number box, heading and scroll bar keep what they held,
     // and `recordNumber` and `scrollMaximum` are not set.
     bool empty = false;

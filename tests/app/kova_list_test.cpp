@@ -1,7 +1,8 @@
 // kova-list through the real executable: the table list entries of real files against their
-// expectation files, the field text box against recordText, exit codes and messages, and a
-// Windows path through a mapped drive.
+// expectation files, the field text box against recordText, exit codes and messages, a Windows
+// path through a mapped drive, and names and values that would drive a terminal.
 
+#include "generator.h"
 #include "platform/dao/workspace.h"
 #include "tables/table_list_entry.h"
 #include "viewer/record_text.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -198,6 +201,67 @@ TEST(MappedDrive, WindowsPathReadsTheCopyAndWritesNothing)
     QFile original(kTestV2000), read(copy);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && read.open(QIODevice::ReadOnly));
     EXPECT_EQ(read.readAll(), original.readAll());
+}
+
+// A FIFO given as the database is refused at once with the reason; kova-list does not wait for a
+// writer. (A kova-list that hangs is ended by kovaList's time limit and fails the test.)
+TEST(NotARegularFile, AFifoAsTheDatabaseIsRefusedAtOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string fifo = folder.filePath("fifo.mdb").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const Outcome run = kovaList({QString::fromStdString(fifo)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("it is a FIFO, not a regular file"), std::string::npos) << run.err;
+}
+
+// A database whose names and values hold control characters, as a crafted file may: a line break
+// that would forge a list entry, the sequences that retitle the terminal, clear it or set the
+// clipboard, a C1 control, and backslashes, alone and before what reads as an escape. Nothing but
+// TAB and the line ends kova-list writes itself reaches standard output; every other control
+// character comes out escaped.
+TEST(TerminalText, ControlCharactersFromTheFileAreEscaped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string database = folder.filePath("crafted.mdb").toStdString();
+    generator::ColumnDescription memo{"Memo\x1b", generator::ColumnKind::Memo};
+    memo.choices = {"line one\r\nline two\x1b[2J\x1b]52;c;cm0gLXJm\x07\\x41\t. C:\\Data\\x.mdb \\\\server\\share\\\x1b"};
+    generator::ColumnDescription id{"Id", generator::ColumnKind::Long};
+    id.counter = true;
+    generator::writeDatabase(
+        {{
+            {.name = "Forged\n      123:   Entry\x1b]0;title\x07", .columns = {id}, .rows = 2},
+            {.name = "Text \\x0a\tand \xC2\x9B" "31m", .columns = {memo, id}, .rows = 1},
+        }},
+        database);
+
+    const Outcome listing = kovaList({QString::fromStdString(database)});
+    EXPECT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_EQ(listing.out, tables::tableListEntry(2, "Forged\\x0a      123:   Entry\\x1b]0;title\\x07") + '\n'
+                               + tables::tableListEntry(1, "Text \\\\x0a\tand \\u009b31m") + '\n');
+
+    const Outcome record = kovaList({QString::fromStdString(database), "Text \\x0a\tand \xC2\x9B" "31m", "1"});
+    EXPECT_EQ(record.exitCode, 0) << record.err;
+    EXPECT_EQ(record.out, "Memo\\x1b" + std::string(15, ' ')
+                              + "line one\\x0d\\x0aline two\\x1b[2J\\x1b]52;c;cm0gLXJm\\x07\\\\x41\t."
+                              + " C:\\Data\\\\x.mdb \\\\server\\share\\\\\\x1b\r\n" // a path stays as it is
+                              + "Id" + std::string(18, ' ') + "1\n");
+
+    const Outcome missing = kovaList({QString::fromStdString(database), "No\x1b]0;title\x07", "1"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("No\\x1b]0;title\\x07"), std::string::npos) << missing.err;
+
+    for (const std::string& text : {listing.out, listing.err, record.out, record.err, missing.err}) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const bool control = (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F
+                || (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+            EXPECT_FALSE(control) << "a control character at " << i << " of: " << text;
+        }
+    }
 }
 
 } // namespace

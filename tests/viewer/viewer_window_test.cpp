@@ -80,6 +80,8 @@ protected:
         list.waitForFinished(20000);
         QString out = QString::fromUtf8(list.readAllStandardOutput());
         out.chop(1);
+        // kova-list writes a line break inside a value escaped; the window shows it as a line end.
+        out.replace("\\x0d", "\r").replace("\\x0a", "\n");
         return out.replace("\r\n", "\n").replace("\n", "\r\n");
     }
     void TearDown() override

@@ -22,28 +22,6 @@ bool isUtf8(const char* set)
     return s == "UTF-8" || s == "UTF8";
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` (code points up to
-// U+10FFFF, no surrogates, no overlong forms), or 0.
-std::size_t wellFormedLength(std::string_view text)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (n == 0 || n > text.size())
-        return 0;
-    // The second byte's range narrows after E0, ED, F0 and F4; the others are 80..BF.
-    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    if (byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-    return n;
-}
-
 // UTF-8 to UTF-8 with `replacement` for each ill-formed sequence (its lead byte and the
 // continuation bytes after it). iconv cannot do this: it passes five- and six-byte forms and
 // code points past U+10FFFF through unchanged.
@@ -65,6 +43,23 @@ std::string wellFormed(std::string_view text, std::string_view replacement)
     return out;
 }
 
+// Appends what `cd` still holds back and returns it to its initial state. A converter that keeps
+// state gives its last output only when asked with no input: a Hebrew or Vietnamese letter that it
+// holds until it knows whether a combining mark follows, or the shift back to ASCII that a
+// stateful target set owes at the end.
+void flush(iconv_t cd, std::string& out)
+{
+    char buffer[64];
+    for (;;) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (r != static_cast<std::size_t>(-1) || errno != E2BIG)
+            return;
+    }
+}
+
 // Converts with iconv, putting `replacement` for every input sequence the target cannot take.
 std::string convert(std::string_view text, const char* to, const char* from, std::string_view replacement)
 {
@@ -84,6 +79,7 @@ std::string convert(std::string_view text, const char* to, const char* from, std
         const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
         if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            flush(cd, out); // a letter held back comes before the replacement
             out += replacement;
             // Skip one whole UTF-8 character of the input, or one byte of another set.
             std::size_t skip = 1;
@@ -94,11 +90,32 @@ std::string convert(std::string_view text, const char* to, const char* from, std
             inLeft -= skip;
         }
     }
+    flush(cd, out);
     iconv_close(cd);
     return out;
 }
 
 } // namespace
+
+std::size_t wellFormedLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (n == 0 || n > text.size())
+        return 0;
+    // The second byte's range narrows after E0, ED, F0 and F4; the others are 80..BF.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
 
 std::string toAnsi(std::string_view utf8)
 {

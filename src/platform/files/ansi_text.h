@@ -12,6 +12,9 @@ namespace kova::files {
 std::string toAnsi(std::string_view utf8);
 // Text in the locale's character set as UTF-8; a byte sequence it does not define becomes U+FFFD.
 std::string fromAnsi(std::string_view ansi);
+// The length of the well-formed UTF-8 sequence at the start of `text`, which is not empty (a code
+// point up to U+10FFFF, no surrogate, no overlong form), or 0.
+std::size_t wellFormedLength(std::string_view text);
 // At most `width` bytes of `ansi`, never ending inside a character.
 std::string cutToBytes(std::string_view ansi, std::size_t width);
 

@@ -9,19 +9,45 @@
 
 namespace kova::jet {
 
+namespace {
+
+// What a file of type `mode` is, for the message that refuses it.
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a device";
+}
+
+} // namespace
+
+// O_NONBLOCK makes the open of a FIFO or a device return at once instead of waiting for a writer
+// or the hardware; only a regular file is kept, and its descriptor is then made an ordinary one
+// again. A symbolic link is followed: the file is only read (/proc/self/fd/N and /dev/fd/N name
+// open files that way).
 PageFile::PageFile(const std::filesystem::path& path) : path_(path)
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        int err = errno;
-        throw Error(ErrorKind::Io, "Cannot open '" + path.string() + "': " + std::strerror(err) + ".");
-    }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd_);
+    const auto refuse = [&](const std::string& reason) {
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
-        throw Error(ErrorKind::Io, "'" + path.string() + "' is not a regular file.");
-    }
+        throw Error(ErrorKind::Io, "Cannot open '" + path.string() + "': " + reason + ".");
+    };
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
+        refuse(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        refuse(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        refuse(std::string("it is ") + kindOf(st.st_mode) + ", not a regular file");
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        refuse(std::strerror(errno));
     size_ = static_cast<std::uint64_t>(st.st_size);
 }
 

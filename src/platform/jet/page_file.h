@@ -38,7 +38,8 @@ private:
 
 class PageFile {
 public:
-    // Opens the file read-only; the page size is set once the header has been read.
+    // Opens the file read-only; the page size is set once the header has been read. Anything but
+    // a regular file (a FIFO, a device, a folder) is refused at once, without waiting on it.
     explicit PageFile(const std::filesystem::path& path);
     ~PageFile();
     PageFile(const PageFile&) = delete;

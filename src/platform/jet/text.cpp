@@ -51,6 +51,23 @@ constexpr char16_t kCp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Appends what `cd` still holds back and returns it to its initial state. The converters of code
+// pages 1255 and 1258 keep state: they hold each letter back until they know whether a combining
+// mark follows it to make one composed character, and give the last one only when asked with no
+// input.
+void flush(iconv_t cd, std::string& out)
+{
+    char buffer[64];
+    for (;;) {
+        char* outPtr = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+        if (r != static_cast<std::size_t>(-1) || errno != E2BIG)
+            return;
+    }
+}
+
 std::string decodeCp1252(Bytes bytes)
 {
     std::string out;
@@ -122,12 +139,15 @@ std::string decodeCodePage(Bytes bytes, std::uint16_t codePage)
         std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
         if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A byte the code page does not define: show the replacement character.
+            // A byte the code page does not define: show the replacement character, after the
+            // letter held back before it.
+            flush(cd, out);
             appendUtf8(out, 0xFFFD);
             ++inPtr;
             --inLeft;
         }
     }
+    flush(cd, out);
     iconv_close(cd);
     return out;
 }

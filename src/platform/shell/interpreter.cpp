@@ -12,6 +12,19 @@
 #include <string>
 
 namespace kova::shell {
+namespace {
+
+// The one file a batch may write: the listing that the program reads back, C:\KOVA_DIR.DIR.
+bool isListingFile(const DrivePath& path)
+{
+    constexpr std::string_view kName = "KOVA_DIR.DIR";
+    return path.drive == 'C' && path.names.size() == 1
+        && std::ranges::equal(path.names[0], kName, [](char a, char b) {
+               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+           });
+}
+
+} // namespace
 
 Interpreter::Interpreter(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
@@ -85,7 +98,8 @@ void Interpreter::changeDrive(const BatchLine& line)
 }
 
 // The output file is set up before DIR runs, as a console does, so a DIR that fails (an unknown
-// switch, an unmapped drive) replaces the previous file with its empty output.
+// switch, an unmapped drive) replaces the previous file with its empty output. A redirection to
+// any file but the listing file is refused before anything is written or searched.
 void Interpreter::dir(const BatchLine& line)
 {
     if (!line.output) {
@@ -95,7 +109,10 @@ void Interpreter::dir(const BatchLine& line)
     }
     if (line.output->empty())
         throw CommandError("The syntax of the command is incorrect.");
-    RedirectFile file(onDrive(*line.output, drive_));
+    const DrivePath target = onDrive(*line.output, drive_);
+    if (!isListingFile(target))
+        throw CommandError("Access is denied: " + target.windowsText() + " is not C:\\KOVA_DIR.DIR, the one file a batch may write.");
+    RedirectFile file(target);
     try {
         runDir(parseDirArguments(line.argument), drive_, file.id(),
                [&file](std::string_view text) { file.write(text); });

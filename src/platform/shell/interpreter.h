@@ -6,7 +6,9 @@
 // does nothing; `echo on` and `echo off` switch the echo; `X:` makes X the current drive; `DIR`
 // lists files (dir_command.h), to the file its `>` names (redirect_file.h) or to the console;
 // `EXIT` ends the batch. A line that cannot run prints one error line and the batch goes on.
-// Nothing runs but these commands: no program is started and no file is written but DIR's output.
+// Nothing runs but these commands: no program is started and no file is written but DIR's listing
+// to C:\KOVA_DIR.DIR, the one file a `>` may name (in any letter case, as "\kova_dir.dir" or,
+// on drive C, as "KOVA_DIR.DIR"); any other target is an error line, with nothing written.
 //
 // Batch text comes in as UTF-8; console text goes out in the locale's character set.
 

@@ -4,19 +4,18 @@
 //
 // FILE is a Windows path under a mapped drive ("C:\KOVA_DIR.BAT") or a native path; the words
 // after /C are joined by blanks, so that a path with blanks may come unquoted. The batch is text
-// in the locale's character set. Exit status: 0 once the batch has run, 1 when the batch file
+// in the locale's character set; a symbolic link, a FIFO or a device in its place is refused, as the
+// program's own files are. Exit status: 0 once the batch has run, 1 when the batch file
 // cannot be read, 2 for a wrong command line.
 
 #include "platform/files/ansi_text.h"
+#include "platform/files/text_file.h"
 #include "platform/files/windows_path.h"
 #include "platform/shell/interpreter.h"
-#include "platform/shell/unique_fd.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -24,25 +23,6 @@
 namespace {
 
 constexpr const char* kUsage = "usage: kova-cmd /C FILE\n";
-
-// The bytes of the file at `path`; std::nullopt with errno set when it cannot be read.
-std::optional<std::string> readFile(const std::string& path)
-{
-    const kova::shell::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0)
-            return bytes;
-        if (count < 0 && errno != EINTR)
-            return std::nullopt;
-        if (count > 0)
-            bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
 
 } // namespace
 
@@ -59,10 +39,8 @@ int main(int argc, char** argv)
 
     std::optional<std::string> batch;
     try {
-        batch = readFile(kova::files::resolveWindowsPath(name));
-        if (!batch)
-            std::cerr << "kova-cmd: cannot read the batch file \"" << name << "\": " << std::strerror(errno) << '\n';
-    } catch (const kova::files::PathError& error) {
+        batch = kova::files::readWholeFile(kova::files::resolveWindowsPath(name));
+    } catch (const std::exception& error) { // files::PathError, files::FileError
         std::cerr << "kova-cmd: " << error.what() << '\n';
     }
     if (!batch)

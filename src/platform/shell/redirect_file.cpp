@@ -1,5 +1,6 @@
 #include "platform/shell/redirect_file.h"
 
+#include "platform/files/own_file.h"
 #include "platform/shell/command_error.h"
 
 #include <fcntl.h>
@@ -61,8 +62,8 @@ RedirectFile::RedirectFile(const DrivePath& target)
     if (!folder_)
         throw CommandError("The system cannot find the path specified: " + shown_);
     struct stat existing {};
-    if (::fstatat(folder_.get(), name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
-        throw CommandError("Access is denied: " + shown_ + " is a folder.");
+    if (::fstatat(folder_.get(), name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode))
+        throw CommandError("Access is denied: " + shown_ + " is " + files::irregularKind(existing.st_mode) + ", not a regular file.");
 
     watchSignals();
     std::random_device random;

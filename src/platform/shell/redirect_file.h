@@ -6,8 +6,10 @@
 // sees either the previous file or the complete new one, never half a listing; a command that is
 // cut short (the console window closed, Ctrl+C) leaves the previous file as it was and removes
 // its temporary file. The target's folder is reached from the drive's folder without following
-// symbolic links, and a link at the target's own name is replaced, never written through: the
-// only file written is the one the path names below the drive's folder.
+// symbolic links; the temporary file is created with O_EXCL and O_NOFOLLOW, so it is always a new
+// file; and a target that exists as anything but a regular file (a symbolic link, a FIFO, a device,
+// a folder) is refused before anything is written. The rename that puts the file in place never
+// follows a link either: the only file written is the one the path names below the drive's folder.
 
 #include "platform/shell/drive_path.h"
 #include "platform/shell/folder_search.h"
@@ -21,7 +23,7 @@ namespace kova::shell {
 class RedirectFile {
 public:
     // Throws CommandError when the target's folder is missing or reached through a link, when
-    // the target is a folder, or when the file cannot be created.
+    // the target exists and is not a regular file, or when the file cannot be created.
     explicit RedirectFile(const DrivePath& target);
     // Removes the temporary file unless commit() has run.
     ~RedirectFile();

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -52,14 +55,14 @@ TEST(Interpreter, ALineThatCannotRunPrintsOneErrorAndTheBatchGoesOn)
     ScratchDrive drive;
     ScratchDrive::write(drive.root() / "root.mdb");
     const Console console
-        = run("@echo off\ntouch X\ngoto :eof\n\x1B]0;title\x07\necho hello\nQ:\n1:\nDIR *.mdb >C:\\list.txt\n");
+        = run("@echo off\ntouch X\ngoto :eof\n\x1B]0;title\x07\necho hello\nQ:\n1:\nDIR *.mdb >C:\\KOVA_DIR.DIR\n");
     EXPECT_EQ(console.err, "'touch' is not recognized as a command.\n"
                            "'goto' is not recognized as a command.\n"
                            "'?]0;title?' is not recognized as a command.\n" // no control character reaches the terminal
                            "ECHO takes ON or OFF.\n"
                            "The system cannot find the drive specified: Q:\n"
                            "'1:' is not recognized as a command.\n");
-    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "list.txt")).paths, std::vector<std::string>{"C:\\root.mdb"});
+    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths, std::vector<std::string>{"C:\\root.mdb"});
 }
 
 TEST(Interpreter, ADriveChangeMovesThePromptAndPathsWithoutADrive)
@@ -70,65 +73,98 @@ TEST(Interpreter, ADriveChangeMovesThePromptAndPathsWithoutADrive)
     ScratchDrive::write(drive.root() / "on-c.mdb");
     setenv("KOVA_DRIVE_D", d.c_str(), 1);
 
-    const Console console = run("d:\nDIR *.mdb >found.txt\nC:\nDIR *.mdb >found.txt\n");
-    EXPECT_NE(console.out.find("\nD:\\>DIR *.mdb >found.txt\n"), std::string::npos) << console.out;
-    EXPECT_EQ(readListing(ScratchDrive::read(d / "found.txt")).paths, std::vector<std::string>{"D:\\on-d.mdb"});
-    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "found.txt")).paths,
-              std::vector<std::string>{"C:\\on-c.mdb"});
+    const Console console = run("d:\nDIR *.mdb >C:\\KOVA_DIR.DIR\nDIR *.mdb >KOVA_DIR.DIR\n");
+    EXPECT_NE(console.out.find("\nD:\\>DIR *.mdb >C:\\KOVA_DIR.DIR\n"), std::string::npos) << console.out;
+    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths, std::vector<std::string>{"D:\\on-d.mdb"});
+    // On drive D, KOVA_DIR.DIR is D:\KOVA_DIR.DIR, which is not the listing file.
+    EXPECT_EQ(console.err, "Access is denied: D:\\KOVA_DIR.DIR is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n");
+    EXPECT_EQ(ScratchDrive::tree(d), std::vector<std::string>{"on-d.mdb=x"});
 }
 
-// Whatever the text after `>` says, the only file written is the one it names below the drive's
-// folder, and a target that would lie anywhere else is refused with nothing written.
-TEST(Interpreter, TheRedirectionWritesOneFileOnTheDrive)
+// Whatever the text after `>` says, the only file ever written is C:\KOVA_DIR.DIR: a line that
+// names any other file is refused with nothing written, wherever that file would lie.
+TEST(Interpreter, TheRedirectionWritesOnlyTheListingFile)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
     ScratchDrive::write(c / "root.mdb");
-    ScratchDrive::write(c / "KOVA_DIR.DIR", "previous listing");
+    ScratchDrive::write(c / "kova_dir.dir", "previous listing");
+    ScratchDrive::write(c / ".bashrc", "the user's shell start-up");
     fs::create_directory(c / "Data");
     ScratchDrive::write(drive.outside() / "target.txt", "outside");
     fs::create_symlink(drive.outside() / "target.txt", c / "link.txt");
     fs::create_directory_symlink(drive.outside(), c / "escape");
+    setenv("KOVA_DRIVE_D", drive.outside().c_str(), 1);
 
     const struct {
         std::string target;
-        std::string written; // below the drive's folder; empty when the line is refused
+        bool written; // the listing file; otherwise the line is refused
     } cases[] = {
-        {"C:\\KOVA_DIR.DIR", "KOVA_DIR.DIR"},
-        {"c:\\kova_dir.dir", "KOVA_DIR.DIR"}, // the existing file, found in another case
-        {"new.txt", "new.txt"},
-        {"\\Data\\list.txt", "Data/list.txt"},
-        {"C:\\..\\..\\up.txt", "up.txt"},     // `..` stays at the root
-        {"C:\\link.txt", "link.txt"},         // the link is replaced, its target untouched
-        {"/tmp/kova-cmd.txt", ""},            // not native: C:\tmp does not exist
-        {"C:\\escape\\list.txt", ""},         // through a link out of the drive
-        {"C:\\missing\\list.txt", ""},
-        {"C:\\Data", ""},
-        {"C:\\", ""},
-        {"D:\\list.txt", ""},                 // an unmapped drive
-        {"", ""},
+        {"C:\\KOVA_DIR.DIR", true},         // the existing file, found in another case
+        {"c:\\kova_dir.dir", true},
+        {"KOVA_DIR.DIR", true},              // on the current drive, C
+        {"\\Data\\..\\KOVA_DIR.DIR", true},
+        {"C:\\..\\..\\KOVA_DIR.DIR", true}, // `..` stays at the root
+        {"C:\\.bashrc", false},
+        {"new.txt", false},
+        {"\\Data\\list.txt", false},
+        {"C:\\Data\\KOVA_DIR.DIR", false},
+        {"C:\\KOVA_DIR.DIR.txt", false},
+        {"C:\\link.txt", false},
+        {"/tmp/kova-cmd.txt", false},
+        {"C:\\escape\\KOVA_DIR.DIR", false}, // through a link out of the drive
+        {"D:\\KOVA_DIR.DIR", false},         // another drive
+        {"Q:\\KOVA_DIR.DIR", false},         // an unmapped drive
+        {"C:\\Data", false},
+        {"C:\\", false},
+        {"", false},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE("target: \"" + row.target + '"');
-        if (!row.written.empty() && fs::is_regular_file(fs::symlink_status(c / row.written)))
-            ScratchDrive::write(c / row.written, "previous listing");
+        ScratchDrive::write(c / "kova_dir.dir", "previous listing");
         const auto before = ScratchDrive::tree(drive.root());
         const auto outsideBefore = ScratchDrive::tree(drive.outside());
         const Console console = run("@DIR *.mdb >" + row.target + "\r\n");
         const auto after = ScratchDrive::tree(drive.root());
         EXPECT_EQ(ScratchDrive::tree(drive.outside()), outsideBefore);
-        if (row.written.empty()) {
+        if (!row.written) {
             EXPECT_EQ(after, before);
             EXPECT_NE(console.err, "");
             continue;
         }
         EXPECT_EQ(console.err, "");
-        const auto added = without(after, before);
-        ASSERT_EQ(added.size(), 1u);
-        EXPECT_TRUE(added[0].starts_with(row.written + "=")) << added[0];
-        EXPECT_EQ(readListing(ScratchDrive::read(c / row.written)).paths, std::vector<std::string>{"C:\\root.mdb"});
-        for (const std::string& gone : without(before, after))
-            EXPECT_TRUE(gone.starts_with(row.written + "=") || gone == row.written + "@") << gone;
+        EXPECT_EQ(without(after, before).size(), 1u);
+        EXPECT_EQ(without(before, after), std::vector<std::string>{"kova_dir.dir=previous listing"});
+        EXPECT_EQ(readListing(ScratchDrive::read(c / "kova_dir.dir")).paths, std::vector<std::string>{"C:\\root.mdb"});
+    }
+}
+
+// A symbolic link, a FIFO or a folder in the listing file's place is refused, never written
+// through, replaced or waited on.
+TEST(Interpreter, TheListingFileIsARegularFile)
+{
+    ScratchDrive drive;
+    const fs::path& c = drive.root();
+    ScratchDrive::write(c / "root.mdb");
+    ScratchDrive::write(drive.outside() / ".bashrc", "the user's shell start-up");
+    const struct {
+        std::function<void(const fs::path&)> make;
+        std::string kind;
+    } cases[] = {
+        {[&](const fs::path& at) { fs::create_symlink(drive.outside() / ".bashrc", at); }, "a symbolic link"},
+        {[&](const fs::path& at) { fs::create_symlink(drive.outside() / "missing", at); }, "a symbolic link"},
+        {[](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }, "a FIFO"},
+        {[](const fs::path& at) { fs::create_directory(at); }, "a folder"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.kind);
+        row.make(c / "KOVA_DIR.DIR");
+        const auto before = ScratchDrive::tree(drive.root());
+        const Console console = run("@DIR *.mdb /S >C:\\KOVA_DIR.DIR\r\n");
+        EXPECT_EQ(console.err, "Access is denied: C:\\KOVA_DIR.DIR is " + row.kind + ", not a regular file.\n");
+        EXPECT_EQ(ScratchDrive::tree(drive.root()), before);
+        EXPECT_EQ(ScratchDrive::tree(drive.outside()), std::vector<std::string>{".bashrc=the user's shell start-up"});
+        fs::remove(c / "KOVA_DIR.DIR");
     }
 }
 

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,9 @@ struct Result {
 };
 
 // Runs kova-cmd with `arguments`, in the empty folder work()/cwd, with standard output and error
-// caught in files of work(); as user nobody when `asNobody`.
+// caught in files of work(); as user nobody when `asNobody`. An alarm ends a kova-cmd that still
+// runs after a minute (the alarm outlives execv), so a kova-cmd that hangs fails its test instead
+// of hanging the suite.
 Result runKovaCmd(const ScratchDrive& drive, const std::vector<std::string>& arguments, bool asNobody = false)
 {
     const fs::path cwd = drive.work() / "cwd";
@@ -54,6 +58,7 @@ Result runKovaCmd(const ScratchDrive& drive, const std::vector<std::string>& arg
             _exit(127);
         if (asNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(127);
+        alarm(60);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -109,6 +114,52 @@ TEST(KovaCmd, ExitStatusForAMissingBatchAndAWrongCommandLine)
         EXPECT_EQ(result.status, c.status) << c.arguments.back();
         EXPECT_NE(result.err, "") << c.arguments.back();
     }
+}
+
+// The batch file is read as the program's own files are: a FIFO, a link or a folder in its place
+// is refused at once with the reason.
+TEST(KovaCmd, TheBatchFileIsARegularFile)
+{
+    ScratchDrive drive;
+    const fs::path batch = drive.root() / "KOVA_DIR.BAT";
+    ScratchDrive::write(drive.outside() / "batch.bat", "DIR *.mdb >C:\\KOVA_DIR.DIR\r\n");
+    const struct {
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {[&] { ASSERT_EQ(mkfifo(batch.c_str(), 0666), 0); }, "it is a FIFO, not a regular file"},
+        {[&] { fs::create_symlink(drive.outside() / "batch.bat", batch); }, "it is a symbolic link, not a regular file"},
+        {[&] { fs::create_directory(batch); }, "it is a folder, not a regular file"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.reason);
+        row.make();
+        const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "kova-cmd: Cannot read '" + batch.string() + "': " + row.reason + ".\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(drive.root() / "KOVA_DIR.DIR")));
+        fs::remove(batch);
+    }
+}
+
+// A line added to the batch (a pasted pattern that held a line break) cannot make kova-cmd write
+// any file but the listing: drive C is the home folder, and ~/.bashrc stays as it was.
+TEST(KovaCmd, ALineAddedToTheBatchWritesNoOtherFile)
+{
+    ScratchDrive drive;
+    const fs::path& c = drive.root();
+    ScratchDrive::write(c / "root.mdb");
+    ScratchDrive::write(c / ".bashrc", "the user's shell start-up");
+    writeSearchBatch(drive, "*.mdb\r\nDIR C:\\* /S >C:\\.bashrc\r\nDIR C:\\* /S >C:\\.profile\r\nrem");
+
+    const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "Access is denied: C:\\.bashrc is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n"
+                          "Access is denied: C:\\.profile is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n");
+    EXPECT_EQ(ScratchDrive::read(c / ".bashrc"), "the user's shell start-up");
+    auto tree = ScratchDrive::tree(c);
+    std::erase_if(tree, [](const std::string& entry) { return entry.starts_with("KOVA_DIR."); });
+    EXPECT_EQ(tree, (Paths{".bashrc=the user's shell start-up", "root.mdb=x"}));
 }
 
 // Whatever the pattern box holds, DIR takes it as one file pattern on the drive: no program runs,

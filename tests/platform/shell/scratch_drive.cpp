@@ -70,8 +70,10 @@ std::vector<std::string> ScratchDrive::tree(const fs::path& folder)
             line += "@";
         else if (entry.is_directory())
             line += "/";
-        else
+        else if (entry.is_regular_file())
             line += "=" + read(entry.path());
+        else
+            line += "|"; // a FIFO, a device or a socket, never opened
         entries.push_back(line);
     }
     std::ranges::sort(entries);

@@ -25,7 +25,8 @@ public:
     static void write(const std::filesystem::path& path, const std::string& content = "x", int minutesAgo = 0);
     static std::string read(const std::filesystem::path& path);
     // Every entry below `folder`, as "relative/path" with a mark for its kind: "/" for a folder,
-    // "@" for a link, and for a file its content after "=". Links are not followed.
+    // "@" for a link, "|" for a FIFO, a device or a socket, and for a file its content after "=".
+    // Links are not followed, and nothing but a regular file is opened.
     static std::vector<std::string> tree(const std::filesystem::path& folder);
 
 private:
