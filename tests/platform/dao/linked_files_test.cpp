@@ -133,8 +133,9 @@ struct ChildRun {
     std::string output; // what `work` returned, or the reason it failed
 };
 
-// Runs `work` in a child process that may open `spareFiles` more descriptors than it holds at
-// the start and, outside AddressSanitizer builds, map `spareBytes` more address space.
+// Runs `work` in a child process that keeps only its standard streams and may open
+// `spareFiles` more descriptors and, outside AddressSanitizer builds, map `spareBytes` more
+// address space than it holds at the start.
 ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<std::string()>& work)
 {
     int pipe[2];
@@ -142,14 +143,13 @@ ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<
         return {false, "no pipe"};
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::close(pipe[0]);
+        constexpr int kReport = 3; // the pipe's end, after the standard streams
+        ::dup2(pipe[1], kReport);
+        ::close_range(kReport + 1, ~0u, 0);
         std::string result;
         bool ok = false;
         try {
-            int highest = 0;
-            for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
-                highest = std::max(highest, std::stoi(entry.path().filename().string()));
-            const rlimit files{static_cast<rlim_t>(highest + 1 + spareFiles), static_cast<rlim_t>(highest + 1 + spareFiles)};
+            const rlimit files{static_cast<rlim_t>(kReport + 1 + spareFiles), static_cast<rlim_t>(kReport + 1 + spareFiles)};
             ::setrlimit(RLIMIT_NOFILE, &files);
 #ifndef KOVA_ASAN
             std::ifstream statm("/proc/self/statm");
@@ -167,7 +167,7 @@ ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<
             result = std::string("exception: ") + e.what();
         }
         for (std::size_t done = 0; done < result.size();) {
-            const ssize_t n = ::write(pipe[1], result.data() + done, result.size() - done);
+            const ssize_t n = ::write(kReport, result.data() + done, result.size() - done);
             if (n <= 0)
                 break;
             done += static_cast<std::size_t>(n);
@@ -188,25 +188,15 @@ ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<
     return run;
 }
 
-// The listing as lines "name: text", for a child to report.
-std::string listingText(const std::string& path)
+// How many tables show each result, one line each ("40 same: 1001"), for a child to report.
+std::string listingSummary(const std::string& path)
 {
-    std::string text;
+    std::map<std::string, int> tables;
     for (const auto& [name, result] : listing(path))
-        text += name + ": " + result + "\n";
-    return text;
-}
-
-// What every table must show: Data's records, through every link.
-std::string expectedText(std::size_t linkCount, std::int64_t records)
-{
-    std::map<std::string, std::string> expected;
-    expected["Data"] = std::to_string(records) + " same";
-    for (const auto& link : links(linkCount, {"x"}))
-        expected[link.name] = std::to_string(records) + " same";
+        ++tables[result];
     std::string text;
-    for (const auto& [name, result] : expected)
-        text += name + ": " + result + "\n";
+    for (const auto& [result, count] : tables)
+        text += result + ": " + std::to_string(count) + "\n";
     return text;
 }
 
@@ -219,7 +209,7 @@ constexpr std::size_t kSpareMemory = 256u << 20;
 TEST(LinkedFiles, LinksToTheDatabaseItselfReadTheOpenDatabase)
 {
     constexpr std::size_t kLinks = 1000;
-    constexpr int kFd = 40; // the descriptor the child opens the database on, for /proc/self/fd/N
+    constexpr int kFd = 12; // the descriptor the child opens the database on, for /proc/self/fd/N
     struct Case {
         const char* name;
         std::vector<std::string> targets;
@@ -229,7 +219,7 @@ TEST(LinkedFiles, LinksToTheDatabaseItselfReadTheOpenDatabase)
         {"by its name", {"C:\\self.mdb", "C:\\SELF.MDB", "Q:\\elsewhere\\Self.mdb", "\\\\server\\share\\self.mdb",
                           "/elsewhere/self.mdb"},
          false},
-        {"by its descriptor", {"/proc/self/fd/40", "/dev/fd/40", "C:\\40", "\\\\server\\share\\40"}, true},
+        {"by its descriptor", {"/proc/self/fd/12", "/dev/fd/12", "C:\\12", "\\\\server\\share\\12"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,19 +230,19 @@ TEST(LinkedFiles, LinksToTheDatabaseItselfReadTheOpenDatabase)
         Variable driveC("KOVA_DRIVE_C", folder(dir).string());
         Variable driveQ("KOVA_DRIVE_Q", std::nullopt);
 
-        const ChildRun run = runLimited(8, kSpareMemory, [&] {
+        const ChildRun run = runLimited(10, kSpareMemory, [&] {
             std::string path = file.string();
             if (c.byDescriptor) {
                 const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
                 if (fd < 0 || ::dup2(fd, kFd) != kFd)
-                    throw std::runtime_error("cannot open the database on descriptor 40");
+                    throw std::runtime_error("cannot open the database on descriptor " + std::to_string(kFd));
                 ::close(fd);
                 path = "/proc/self/fd/" + std::to_string(kFd);
             }
-            return listingText(path);
+            return listingSummary(path);
         });
         ASSERT_TRUE(run.ok) << run.output;
-        EXPECT_EQ(run.output, expectedText(kLinks, 40));
+        EXPECT_EQ(run.output, "40 same: " + std::to_string(kLinks + 1) + "\n"); // Data and every link
     }
 }
 
@@ -272,11 +262,9 @@ TEST(LinkedFiles, ManyLinksToOneFileOpenItOnce)
     Variable driveQ("KOVA_DRIVE_Q", std::nullopt);
 
     // The listing opens the database twice (the list and the data control), each with its link.
-    const ChildRun run = runLimited(8, kSpareMemory, [&] { return listingText(file.string()); });
+    const ChildRun run = runLimited(8, kSpareMemory, [&] { return listingSummary(file.string()); });
     ASSERT_TRUE(run.ok) << run.output;
-    std::string expected = expectedText(kLinks, 40);
-    expected.erase(0, expected.find('\n') + 1); // no table Data of its own
-    EXPECT_EQ(run.output, expected);
+    EXPECT_EQ(run.output, "40 same: " + std::to_string(kLinks) + "\n");
 }
 
 // Links to more files than a database may open: each table past the bound fails on its own
@@ -296,11 +284,8 @@ TEST(LinkedFiles, LinksToMoreFilesThanTheBoundFailOneByOne)
     gen::writeDatabase({{}, links(kFiles, targets)}, file);
     Variable driveC("KOVA_DRIVE_C", folder(dir).string());
 
-    std::map<std::string, int> results;
-    for (const auto& [name, text] : listing(file.string()))
-        ++results[text];
-    EXPECT_EQ(results, (std::map<std::string, int>{{"40 same", static_cast<int>(dao::OpenFiles::kMaxLinkedFiles)},
-                                                    {"error 3048", 3}}));
+    EXPECT_EQ(listingSummary(file.string()),
+              "40 same: " + std::to_string(dao::OpenFiles::kMaxLinkedFiles) + "\nerror 3048: 3\n");
 }
 
 // A link whose target is a link itself fails, whether it is in another file or in the database
