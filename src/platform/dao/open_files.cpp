@@ -102,8 +102,14 @@ std::shared_ptr<const std::vector<FieldDef>> OpenFiles::fields(const TableSource
 std::shared_ptr<OpenFiles::File> OpenFiles::file(const std::string& target)
 {
     auto it = byTarget_.find(target);
-    if (it == byTarget_.end())
+    if (it == byTarget_.end()) {
+        if (byTarget_.size() >= kMaxLinkPaths)
+            throw DaoError(kCannotOpenMoreDatabases, "Cannot look for the file '" + target
+                                                         + "' that the linked table uses: the tables of this database "
+                                                           "already name "
+                                                         + std::to_string(kMaxLinkPaths) + " different files.");
         it = byTarget_.emplace(target, open(target)).first;
+    }
     if (const auto* error = std::get_if<DaoError>(&it->second))
         throw *error;
     return std::get<std::shared_ptr<File>>(it->second);

@@ -8,7 +8,8 @@
 // ("\\server\share\b.mdb") or a relative one is never looked up as it stands. Failing that, a
 // file of the same name next to the database is taken. The file found is known by its identity
 // (device and inode): a link to the database itself, whatever name it uses, reads the open
-// database; every other file is opened once, and at most kMaxLinkedFiles of them per database.
+// database; every other file is opened once, and at most kMaxLinkedFiles of them per database
+// (and kMaxLinkPaths different paths).
 // Links are followed one level only: a link to a table that is itself linked is an error.
 
 #include "platform/dao/dao_error.h"
@@ -30,6 +31,10 @@ public:
     // Files other than the database itself that the links of one database may open; a link to
     // a further file fails with an error for its table.
     static constexpr std::size_t kMaxLinkedFiles = 64;
+    // Different paths that the links of one database may name. Each costs a look-up in a folder
+    // (a listing, when the exact name is missing); a file never holds more than a few, so a
+    // link past them fails with an error for its table.
+    static constexpr std::size_t kMaxLinkPaths = 256;
 
     explicit OpenFiles(std::shared_ptr<jet::Database> database);
     ~OpenFiles();

@@ -267,8 +267,8 @@ TEST(LinkedFiles, ManyLinksToOneFileOpenItOnce)
     EXPECT_EQ(run.output, "40 same: " + std::to_string(kLinks) + "\n");
 }
 
-// Links to more files than a database may open: each table past the bound fails on its own
-// with "cannot open any more databases", the others read.
+// Links to more files than a database may open, or to more paths than it may look for: each
+// table past the bound fails on its own with "cannot open any more databases", the others read.
 TEST(LinkedFiles, LinksToMoreFilesThanTheBoundFailOneByOne)
 {
     constexpr std::size_t kFiles = dao::OpenFiles::kMaxLinkedFiles + 3;
@@ -286,6 +286,15 @@ TEST(LinkedFiles, LinksToMoreFilesThanTheBoundFailOneByOne)
 
     EXPECT_EQ(listingSummary(file.string()),
               "40 same: " + std::to_string(dao::OpenFiles::kMaxLinkedFiles) + "\nerror 3048: 3\n");
+
+    // Each different path costs a look-up, found or not: past the bound, none is made.
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < dao::OpenFiles::kMaxLinkPaths + 5; ++i)
+        missing.push_back("C:\\missing" + std::to_string(i) + ".mdb");
+    const fs::path lost = folder(dir) / "lost.mdb";
+    gen::writeDatabase({{}, links(missing.size(), missing)}, lost);
+    EXPECT_EQ(listingSummary(lost.string()),
+              "error 3024: " + std::to_string(dao::OpenFiles::kMaxLinkPaths) + "\nerror 3048: 5\n");
 }
 
 // A link whose target is a link itself fails, whether it is in another file or in the database
