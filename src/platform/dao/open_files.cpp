@@ -107,7 +107,7 @@ std::shared_ptr<OpenFiles::File> OpenFiles::file(const std::string& target)
             throw DaoError(kCannotOpenMoreDatabases, "Cannot look for the file '" + target
                                                          + "' that the linked table uses: the tables of this database "
                                                            "already name "
-                                                         + std::to_string(kMaxLinkPaths) + " different files.");
+                                                         + std::to_string(kMaxLinkPaths) + " different paths.");
         it = byTarget_.emplace(target, open(target)).first;
     }
     if (const auto* error = std::get_if<DaoError>(&it->second))
