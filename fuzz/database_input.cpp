@@ -1,5 +1,5 @@
 // The database target: the input is opened as a database file and read as the table lister and
-// the record viewer read it.
+// the record viewer read it, linked tables included.
 
 #include "inputs.h"
 
@@ -8,44 +8,100 @@
 #include "platform/dao/workspace.h"
 #include "viewer/value_text.h"
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kova::fuzz {
 namespace {
 
-// The input as a file the program can open by name: an in-memory file named through
-// /proc/self/fd and rewritten for each input. The engine reads it with the same open and pread
-// calls as a database on disk, and nothing is left behind when a run ends early.
-class InputFile {
+// The fuzzer's own set of files, all in memory: the input, and a copy of it that stands for
+// another file. Each sits at a fixed descriptor, so that the names a kept input's links use
+// (/proc/self/fd/200, C:\201) name the same file in every run. The engine reads them with the
+// same open and pread calls as a database on disk, and nothing is left behind when a run ends
+// early.
+class InputFiles {
 public:
-    InputFile() : fd_(::memfd_create("kova-fuzz-input", MFD_CLOEXEC))
-    {
-        if (fd_ < 0)
-            throw std::runtime_error("cannot create the in-memory input file");
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() { ::close(fd_); }
+    static constexpr int kInput = 200;
+    static constexpr int kCopy = 201;
 
-    // Replaces the file's bytes; returns the name to open it by.
+    InputFiles() : input_(create(kInput)), copy_(create(kCopy)) {}
+    InputFiles(const InputFiles&) = delete;
+    InputFiles& operator=(const InputFiles&) = delete;
+    ~InputFiles()
+    {
+        ::close(input_);
+        ::close(copy_);
+    }
+
+    // Replaces the files' bytes; returns the name to open the input by.
     std::string hold(std::span<const std::uint8_t> bytes)
     {
-        if (::ftruncate(fd_, 0) != 0)
-            throw std::runtime_error("cannot empty the in-memory input file");
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-            if (n <= 0)
-                throw std::runtime_error("cannot write the in-memory input file");
-            done += static_cast<std::size_t>(n);
-        }
-        return "/proc/self/fd/" + std::to_string(fd_);
+        write(input_, bytes);
+        write(copy_, bytes);
+        return "/proc/self/fd/" + std::to_string(input_);
     }
 
 private:
-    int fd_;
+    static int create(int descriptor)
+    {
+        const int fd = ::memfd_create("kova-fuzz-input", MFD_CLOEXEC);
+        const int fixed = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, descriptor);
+        if (fd >= 0)
+            ::close(fd);
+        if (fixed != descriptor)
+            throw std::runtime_error("cannot hold an in-memory input file at descriptor " + std::to_string(descriptor));
+        return fixed;
+    }
+
+    static void write(int fd, std::span<const std::uint8_t> bytes)
+    {
+        if (::ftruncate(fd, 0) != 0)
+            throw std::runtime_error("cannot empty an in-memory input file");
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            if (n <= 0)
+                throw std::runtime_error("cannot write an in-memory input file");
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    int input_;
+    int copy_;
+};
+
+// While a read lasts, drive C is /proc/self/fd and no other drive is mapped, so that a link
+// reaches the in-memory files (C:\200, or 200 next to the input) and no file on disk. The
+// variables are put back afterwards.
+class DriveGuard {
+public:
+    DriveGuard()
+    {
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const std::string name = std::string("KOVA_DRIVE_") + letter;
+            if (const char* value = std::getenv(name.c_str()))
+                saved_.emplace_back(name, value);
+            ::unsetenv(name.c_str());
+        }
+        ::setenv("KOVA_DRIVE_C", "/proc/self/fd", 1);
+    }
+    DriveGuard(const DriveGuard&) = delete;
+    DriveGuard& operator=(const DriveGuard&) = delete;
+    ~DriveGuard()
+    {
+        ::unsetenv("KOVA_DRIVE_C");
+        for (const auto& [name, value] : saved_)
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
 };
 
 // Every record of the table and every field's value text, as the record viewer moves through
@@ -75,19 +131,23 @@ void readRecords(dao::DataControl& data)
 
 void readDatabase(std::span<const std::uint8_t> input)
 {
-    static InputFile file;
-    const std::string path = file.hold(input);
+    static InputFiles files;
+    const std::string path = files.hold(input);
+    const DriveGuard drives;
     try {
         std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(path);
         dao::DataControl data;
         data.databaseName = path;
+        // Tables that read the same definition of the same file (links, shared definitions) have
+        // the same records: those are read once.
+        std::set<std::pair<const void*, const void*>> read;
         for (int i = 0; i < database->tableDefCount(); ++i) {
             dao::TableDef& table = database->tableDef(i);
-            // A table linked to another file reads that file, not the input.
-            if (table.attributes() & dao::kAttachedTable)
-                continue;
             try {
                 table.fields();
+                const dao::TableSource source = table.source();
+                if (!read.emplace(source.database.get(), source.table.get()).second)
+                    continue;
                 data.recordSource = table.name();
                 data.refresh();
                 readRecords(data);

@@ -25,8 +25,13 @@ TEST(DescriptionFile, ReadsTablesSettingsAndColumns)
         "table \"Customer Orders\" rows=1000 seed=7 nulls=0.1 deleted=0.05 flags=0x80000000 memo=5000 "
         "columns=Id:long, Unit Name:text(40),Paid:yesno,A:byte,B:integer,C:currency,D:single,E:double,F:datetime,"
         "G:text,H:memo,I:ole,J:guid\n"
-        "  table \"Plain\" columns=Id:long\r\n");
+        "  table \"Plain\" columns=Id:long\r\n"
+        "link \"Far Orders\" table=\"Customer Orders\" database=\"\\\\server\\share\\my shop.mdb\"\n");
     ASSERT_EQ(database.tables.size(), 2u);
+    ASSERT_EQ(database.links.size(), 1u);
+    EXPECT_EQ(database.links[0].name, "Far Orders");
+    EXPECT_EQ(database.links[0].database, "\\\\server\\share\\my shop.mdb");
+    EXPECT_EQ(database.links[0].foreignName, "Customer Orders");
     const TableDescription& orders = database.tables[0];
     EXPECT_EQ(orders.name, "Customer Orders");
     EXPECT_EQ(orders.rows, 1000u);
@@ -69,6 +74,9 @@ TEST(DescriptionFile, NamesTheLineAndTheFault)
         {"table \"T\" columns=A:float", "2: column \"A\" has an unknown kind \"float\""},
         {"table \"T\" columns=A", "2: column \"A\" needs NAME:KIND"},
         {"table \"T\" rows=5", "2: table \"T\" has no columns="},
+        {"link \"L\" database=C:\\x.mdb", "2: database= goes in double quotes"},
+        {"link \"L\" table=\"T\" table=\"U\"",
+         "2: a link line is: link \"NAME\" database=\"FILE\" table=\"NAME THERE\""},
     };
     for (const auto& c : cases) {
         try {

@@ -36,9 +36,12 @@ std::vector<ColumnLayout> catalogColumns()
     return columns;
 }
 
-enum CatalogColumn : std::size_t { kId = 0, kParentId = 1, kName = 2, kType = 3, kDateCreate = 4, kDateUpdate = 5, kFlags = 7, kColumnCount = 17 };
+enum CatalogColumn : std::size_t {
+    kId = 0, kParentId = 1, kName = 2, kType = 3, kDateCreate = 4, kDateUpdate = 5, kFlags = 7, kDatabase = 8,
+    kForeignName = 10, kColumnCount = 17
+};
 
-enum ObjectType : std::int16_t { kTable = 1, kDatabaseObject = 2, kContainer = 3 };
+enum ObjectType : std::int16_t { kTable = 1, kDatabaseObject = 2, kContainer = 3, kLinkedTable = 6 };
 
 constexpr std::uint32_t kTopContainer = 0x0F000000;
 constexpr std::uint32_t kTablesContainer = 0x0F000001;
@@ -46,10 +49,13 @@ constexpr std::uint32_t kDatabasesContainer = 0x0F000002;
 constexpr std::uint32_t kRelationshipsContainer = 0x0F000003;
 constexpr std::uint32_t kDatabaseObjectId = 0x10000000;
 constexpr std::uint32_t kSystemFlags = 0x80000000;
+constexpr std::uint32_t kLinkFlags = 0x00200000;
+constexpr std::uint32_t kFirstObjectId = 0x80000000; // ids of objects without a definition page
 
 } // namespace
 
-void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables, double created)
+void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables,
+                  const std::vector<LinkDescription>& links, double created)
 {
     TableWriter catalog(file, catalogColumns(), kCatalogPage, true);
     std::vector<Value> row(kColumnCount);
@@ -72,6 +78,13 @@ void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<Cata
     add(kCatalogPage, kTablesContainer, "MSysObjects", kTable, kSystemFlags);
     for (const CatalogTable& table : tables)
         add(table.definitionPage, kTablesContainer, table.name, kTable, table.flags);
+    std::uint32_t id = kFirstObjectId;
+    for (const LinkDescription& link : links) {
+        row[kDatabase].text = fromUtf8(link.database);
+        row[kForeignName].text = fromUtf8(link.foreignName);
+        row[kDatabase].null = row[kForeignName].null = false;
+        add(id++, kTablesContainer, link.name, kLinkedTable, kLinkFlags);
+    }
     catalog.finish(maps);
 }
 

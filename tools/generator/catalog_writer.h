@@ -1,9 +1,11 @@
 #pragma once
 // The catalog: table MSysObjects, whose definition is always on page 2. It gets rows for the
 // containers readers look for, for itself, and for every generated table (Type 1, Id = the
-// table's definition page, ParentId = the "Tables" container).
+// table's definition page, ParentId = the "Tables" container), then for every link (Type 6,
+// Flags 0x00200000, Database and ForeignName set).
 
 #include "data_page_writer.h"
+#include "generator.h"
 #include "page_writer.h"
 
 #include <cstdint>
@@ -22,6 +24,7 @@ struct CatalogTable {
 
 // Writes the catalog's rows and definition; its usage maps go onto `maps`. `created` is the
 // date of every object (days since 1899-12-30).
-void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables, double created);
+void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables,
+                  const std::vector<LinkDescription>& links, double created);
 
 } // namespace kova::generator

@@ -130,6 +130,11 @@ void writeDatabase(const DatabaseDescription& database, const std::filesystem::p
     std::set<std::u16string> tableNames;
     for (const TableDescription& table : database.tables)
         checkTable(table, tableNames);
+    for (const LinkDescription& link : database.links) {
+        checkName(link.name, "link");
+        if (!tableNames.insert(folded(link.name)).second || folded(link.name) == u"msysobjects")
+            throw std::runtime_error("table \"" + link.name + "\" is named twice");
+    }
 
     PageWriter pages(file);
     pages.allocate(3); // header, global usage map, catalog definition
@@ -138,7 +143,7 @@ void writeDatabase(const DatabaseDescription& database, const std::filesystem::p
     for (const TableDescription& table : database.tables)
         catalog.push_back({table.name, writeTable(pages, maps, table), table.flags});
     const double created = now();
-    writeCatalog(pages, maps, catalog, created);
+    writeCatalog(pages, maps, catalog, database.links, created);
     maps.finish();
     writeGlobalMap(pages);
     writeHeader(pages, created);

@@ -114,6 +114,37 @@ TableDescription table(std::string_view line)
     return table;
 }
 
+// The text between the double quotes that `line` starts with; `line` moves past them.
+std::string quoted(std::string_view& line, std::string_view what)
+{
+    const auto close = line.find('"', 1);
+    if (!line.starts_with('"') || close == std::string_view::npos)
+        throw LineError(std::string(what) + " goes in double quotes");
+    std::string text(line.substr(1, close - 1));
+    line = trimmed(line.substr(close + 1));
+    return text;
+}
+
+LinkDescription link(std::string_view line)
+{
+    line = trimmed(line.substr(4));
+    LinkDescription link{quoted(line, "the link's name"), {}, {}};
+    for (bool database = false, table = false; !line.empty();) {
+        if (line.starts_with("database=") && !database) {
+            line.remove_prefix(9);
+            link.database = quoted(line, "database=");
+            database = true;
+        } else if (line.starts_with("table=") && !table) {
+            line.remove_prefix(6);
+            link.foreignName = quoted(line, "table=");
+            table = true;
+        } else {
+            throw LineError("a link line is: link \"NAME\" database=\"FILE\" table=\"NAME THERE\"");
+        }
+    }
+    return link;
+}
+
 } // namespace
 
 DatabaseDescription readDescription(std::istream& in)
@@ -125,7 +156,10 @@ DatabaseDescription readDescription(std::istream& in)
         if (text.empty() || text.starts_with('#'))
             continue;
         try {
-            database.tables.push_back(table(text));
+            if (text.starts_with("link") && text.size() > 4 && (text[4] == ' ' || text[4] == '\t'))
+                database.links.push_back(link(text));
+            else
+                database.tables.push_back(table(text));
         } catch (const LineError& e) {
             throw std::runtime_error("description line " + std::to_string(number) + ": " + e.what());
         }

@@ -9,6 +9,10 @@
 // line: NAME:KIND pairs separated by commas. A column name may hold blanks but no comma or
 // colon. Kinds: yesno byte integer long currency single double datetime text text(N) memo ole
 // guid (text alone is text(50)). flags takes decimal or 0x hex (0x80000000 system, 0x8 hidden).
+//
+// A link line makes a table linked to a table of another file (any text in the quotes but `"`):
+//
+//   link "Orders" database="C:\data\shop.mdb" table="Customer Orders"
 
 #include "generator.h"
 

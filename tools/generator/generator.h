@@ -39,8 +39,17 @@ struct TableDescription {
     int memoLength = 0;       // if > 0: Memo and OLE values of about this many bytes; else short ones
 };
 
+// A table linked to a table of another Access file: a catalog entry (Type 6) that names the
+// file, as a Windows path or any text, and the table's name there.
+struct LinkDescription {
+    std::string name;
+    std::string database;
+    std::string foreignName;
+};
+
 struct DatabaseDescription {
     std::vector<TableDescription> tables;
+    std::vector<LinkDescription> links{};
 };
 
 // Writes the database; raises std::runtime_error saying what failed (a bad description, a write

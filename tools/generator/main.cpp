@@ -12,6 +12,7 @@
 // share of rows written and then deleted, flags= catalog flags (decimal or 0x hex), memo=
 // bytes of a Memo/OLE value (0: short values). columns= comes last: NAME:KIND, comma-separated,
 // KIND one of yesno byte integer long currency single double datetime text text(N) memo ole guid.
+// A line `link "NAME" database="FILE" table="NAME THERE"` adds a table linked to another file.
 //
 // Exit status 0 when the file was written, 1 on an error (reported on standard error), 2 for a
 // wrong command line.

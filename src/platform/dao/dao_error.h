@@ -14,6 +14,7 @@ enum ErrorNumber {
     kFileNotFound = 3024,
     kNotAValidPassword = 3031,
     kInvalidPath = 3044,
+    kCannotOpenMoreDatabases = 3048,
     kCannotOpenDatabase = 3049,
     kInputTableNotFound = 3078,
     kOdbcFailed = 3151,

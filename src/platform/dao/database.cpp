@@ -1,6 +1,7 @@
 #include "platform/dao/database.h"
 
 #include "platform/dao/dao_error.h"
+#include "platform/dao/open_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,14 +28,15 @@ std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path)
 
 } // namespace
 
-Database::Database(const std::filesystem::path& path) : engine_(openEngine(path))
+Database::Database(const std::filesystem::path& path)
+    : engine_(openEngine(path)), files_(std::make_shared<OpenFiles>(engine_))
 {
     std::vector<jet::CatalogEntry> entries = engine_->tables();
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return folded(a.name) < folded(b.name); });
     tables_.reserve(entries.size());
     for (auto& e : entries)
-        tables_.emplace_back(engine_, std::move(e));
+        tables_.emplace_back(files_, std::move(e));
 }
 
 TableDef& Database::tableDef(int index)

@@ -26,6 +26,7 @@ public:
 
 private:
     std::shared_ptr<jet::Database> engine_;
+    std::shared_ptr<OpenFiles> files_; // the database and the files its links name
     std::vector<TableDef> tables_;
 };
 

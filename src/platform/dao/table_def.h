@@ -1,7 +1,8 @@
 #pragma once
 // A table of a database as its TableDefs collection gives it: name, attributes, fields, and
 // where its records are. A table linked to another Access file finds that file when its fields
-// or records are first asked for, so that a missing link never fails the opening of the database.
+// or records are first asked for, so that a missing link never fails the opening of the database
+// (OpenFiles follows the link).
 
 #include "platform/jet/database.h"
 
@@ -29,9 +30,11 @@ struct TableSource {
     std::shared_ptr<const jet::TableInfo> table;
 };
 
+class OpenFiles;
+
 class TableDef {
 public:
-    TableDef(std::shared_ptr<jet::Database> database, jet::CatalogEntry entry);
+    TableDef(std::shared_ptr<OpenFiles> files, jet::CatalogEntry entry);
 
     const std::string& name() const { return entry_.name; }
     std::uint32_t attributes() const;
@@ -43,10 +46,10 @@ public:
 private:
     TableSource definition();
 
-    std::shared_ptr<jet::Database> database_;
+    std::shared_ptr<OpenFiles> files_;
     jet::CatalogEntry entry_;
     std::optional<TableSource> source_;
-    std::optional<std::vector<FieldDef>> fields_;
+    std::shared_ptr<const std::vector<FieldDef>> fields_; // shared with every table of the same definition
 };
 
 } // namespace kova::dao

@@ -130,16 +130,24 @@ std::filesystem::path resolveWindowsPath(std::string_view path)
     std::filesystem::path result = *root;
     bool lookUp = true; // `result` exists, so its entries can be searched for another case
     for (const std::string& name : components(rest)) {
-        std::filesystem::path next = result / name;
-        if (lookUp && !entryExists(next)) {
-            const std::optional<std::string> match = caseInsensitiveMatch(result, name);
-            lookUp = match.has_value();
-            if (match)
-                next = result / *match;
-        }
-        result = std::move(next);
+        std::optional<std::filesystem::path> found;
+        if (lookUp)
+            found = findEntry(result, name);
+        lookUp = found.has_value();
+        result = found ? std::move(*found) : result / name;
     }
     return result;
+}
+
+std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder, const std::string& name)
+{
+    std::filesystem::path exact = folder / name;
+    if (entryExists(exact))
+        return exact;
+    const std::optional<std::string> match = caseInsensitiveMatch(folder, name);
+    if (!match)
+        return std::nullopt;
+    return folder / *match;
 }
 
 std::optional<std::filesystem::path> driveFolder(char letter)

@@ -33,6 +33,11 @@ public:
 // Throws PathError when the drive is not mapped. Trailing blanks are kept (see trimTrailingBlanks).
 std::filesystem::path resolveWindowsPath(std::string_view path);
 
+// The entry of `folder` named `name`: that name when it exists, else the single entry that
+// matches it case-insensitively; std::nullopt when none or several do, or the folder cannot be
+// read.
+std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder, const std::string& name);
+
 // The folder that drive `letter` (either case) maps to; std::nullopt when it is unmapped or
 // `letter` is not an ASCII letter.
 std::optional<std::filesystem::path> driveFolder(char letter);

@@ -1,0 +1,170 @@
+#include "platform/dao/open_files.h"
+
+#include "platform/dao/field_type.h"
+#include "platform/files/windows_path.h"
+
+#include <cctype>
+#include <optional>
+#include <sys/stat.h>
+
+namespace kova::dao {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lowerCase(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+// The native path of a link's file through the drive mapping: "X:..." on drive X, "\..." (one
+// backslash) on drive C. Nothing for a path of any other kind: a native path, a UNC path ("\\"
+// or "//"), a relative path; nor on an unmapped drive.
+std::optional<fs::path> mappedPath(const std::string& target)
+{
+    const bool onDrive = target.size() >= 2 && isAsciiLetter(target[0]) && target[1] == ':';
+    const bool onDriveC = target.starts_with('\\') && !(target.size() >= 2 && isSeparator(target[1]));
+    if (!onDrive && !onDriveC)
+        return std::nullopt;
+    try {
+        return files::resolveWindowsPath(target);
+    } catch (const files::PathError&) {
+        return std::nullopt;
+    }
+}
+
+// The file of the link's file name (its last component) in `folder`, in any letter case.
+std::optional<fs::path> nextTo(const fs::path& folder, const std::string& target)
+{
+    const std::size_t slash = target.find_last_of(":\\/");
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return std::nullopt;
+    return files::findEntry(folder.empty() ? fs::path(".") : folder, name);
+}
+
+} // namespace
+
+OpenFiles::OpenFiles(std::shared_ptr<jet::Database> database)
+    : self_(std::make_shared<File>(std::move(database)))
+{
+    struct stat st {};
+    if (::stat(self_->database->path().c_str(), &st) == 0)
+        selfId_ = FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+OpenFiles::~OpenFiles() = default;
+
+TableSource OpenFiles::linkedSource(const jet::CatalogEntry& link)
+{
+    const std::shared_ptr<File> linked = file(link.database);
+    const jet::CatalogEntry* entry = find(*linked, link.foreignName);
+    if (!entry)
+        throw DaoError(kInputTableNotFound, "The linked table '" + link.name + "' names a table '" + link.foreignName
+                                                + "' that '" + link.database + "' does not hold.");
+    if (entry->type != jet::ObjectType::LocalTable)
+        throw DaoError(kInputTableNotFound, "The linked table '" + link.name + "' names '" + link.foreignName
+                                                + "' in '" + link.database
+                                                + "', which is a linked table itself; links are followed one level only.");
+    try {
+        return TableSource{linked->database, linked->database->table(*entry)};
+    } catch (const jet::Error& e) {
+        throw fromEngine(e);
+    }
+}
+
+std::shared_ptr<const std::vector<FieldDef>> OpenFiles::fields(const TableSource& source)
+{
+    if (auto it = fields_.find(source.table); it != fields_.end())
+        return it->second;
+    std::vector<FieldDef> out;
+    out.reserve(source.table->def.columns.size());
+    for (std::size_t i = 0; i < source.table->def.columns.size(); ++i)
+        out.push_back({source.table->def.columns[i].name, fieldType(*source.table, i)});
+    auto made = std::make_shared<const std::vector<FieldDef>>(std::move(out));
+    fields_.emplace(source.table, made);
+    return made;
+}
+
+std::shared_ptr<OpenFiles::File> OpenFiles::file(const std::string& target)
+{
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) {
+        if (byTarget_.size() >= kMaxLinkPaths)
+            throw DaoError(kCannotOpenMoreDatabases, "Cannot look for the file '" + target
+                                                         + "' that the linked table uses: the tables of this database "
+                                                           "already name "
+                                                         + std::to_string(kMaxLinkPaths) + " different paths.");
+        it = byTarget_.emplace(target, open(target)).first;
+    }
+    if (const auto* error = std::get_if<DaoError>(&it->second))
+        throw *error;
+    return std::get<std::shared_ptr<File>>(it->second);
+}
+
+OpenFiles::Opened OpenFiles::open(const std::string& target)
+{
+    std::optional<fs::path> path;
+    FileId id{};
+    const auto take = [&](std::optional<fs::path> candidate) {
+        struct stat st {};
+        if (!candidate || ::stat(candidate->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        path = std::move(candidate);
+        id = FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+        return true;
+    };
+    if (target.find('\0') == std::string::npos && !take(mappedPath(target)))
+        take(nextTo(database()->path().parent_path(), target));
+    if (!path)
+        return DaoError(kFileNotFound, "Could not find the file '" + target + "' that the linked table uses.");
+    if (id == selfId_)
+        return self_;
+    if (auto known = byId_.find(id); known != byId_.end())
+        return known->second;
+    if (byId_.size() >= kMaxLinkedFiles)
+        return DaoError(kCannotOpenMoreDatabases, "Cannot open the file '" + target + "' that the linked table uses: "
+                                                      "the tables of this database already link to "
+                                                      + std::to_string(kMaxLinkedFiles) + " other files.");
+    Opened opened = [&]() -> Opened {
+        try {
+            return std::make_shared<File>(std::make_shared<jet::Database>(*path));
+        } catch (const jet::Error& e) {
+            return fromEngine(e);
+        }
+    }();
+    byId_.emplace(id, opened);
+    return opened;
+}
+
+const jet::CatalogEntry* OpenFiles::find(File& file, const std::string& name)
+{
+    const std::vector<jet::CatalogEntry>& tables = file.database->tables();
+    if (!file.indexed) {
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            file.exact.try_emplace(tables[i].name, i);
+            file.folded.try_emplace(lowerCase(tables[i].name), i);
+        }
+        file.indexed = true;
+    }
+    if (auto it = file.exact.find(name); it != file.exact.end())
+        return &tables[it->second];
+    if (auto it = file.folded.find(lowerCase(name)); it != file.folded.end())
+        return &tables[it->second];
+    return nullptr;
+}
+
+} // namespace kova::dao
