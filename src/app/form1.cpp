@@ -42,7 +42,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     setWindowTitle(QStringLiteral("KOVA (Table) List"));
     gui::placeInTwips(this, 11040, 360, 3360, 5790);
 
-    Picture1 = gui::newControl<QLabel>(this, "Picture1", 720, 840, 375, 375);
+    Picture1 = gui::newControl<gui::PictureBox>(this, "Picture1", 720, 840, 375, 375);
     Picture1->setPixmap(tablePicture());
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -55,7 +55,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     Text4 = gui::newControl<QLineEdit>(this, "Text4", 960, 3120, 975, 375);
     Text4->setText(QStringLiteral("Text4"));
     Text4->setVisible(false);
-    List2 = gui::newControl<QListWidget>(this, "List2", 120, 1560, 3135, 2790);
+    List2 = gui::newControl<gui::ListBox>(this, "List2", 120, 1560, 3135, 2790);
     List2->setSelectionMode(QAbstractItemView::SingleSelection);
     Data1 = new DataControlView(QStringLiteral("Data1"), this);
     Data1->setObjectName(QStringLiteral("Data1"));

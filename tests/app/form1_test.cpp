@@ -50,12 +50,12 @@ TEST_F(Form1Test, HasEveryControlInCreationOrderAtItsPlace)
         QRect place;
         bool visible;
     } controls[] = {
-        {"Picture1", "QLabel", "", {48, 56, 25, 25}, true},
+        {"Picture1", "kova::gui::PictureBox", "", {48, 56, 25, 25}, true},
         {"Text1", "QLineEdit", "C:\\*.mdb", {144, 32, 73, 19}, true},
         {"Command5", "kova::gui::CaptionButton", "Find MDBs", {8, 32, 105, 17}, true},
         {"Command3", "kova::gui::CaptionButton", "Select MDB", {120, 64, 49, 33}, true},
         {"Text4", "QLineEdit", "Text4", {64, 208, 65, 25}, false},
-        {"List2", "QListWidget", "", {8, 104, 209, 186}, true},
+        {"List2", "kova::gui::ListBox", "", {8, 104, 209, 186}, true},
         {"Data1", "kova::app::DataControlView", "Data1", {24, 208, 177, 33}, true},
         {"Text2", "QLineEdit", "", {8, 8, 209, 19}, true},
         {"Command1", "kova::gui::CaptionButton", "Exit", {176, 64, 41, 33}, true},

@@ -7,6 +7,8 @@
 #include "support/scratch_drive.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -185,7 +187,8 @@ TEST_F(Keyboard, EveryControlShowsItHasTheFocus)
     form->Command5->click();
     second.List1->addItems({"C:\\a.mdb", "C:\\b.mdb"});
     check(&second, {second.List1, second.Command2, second.Text1});
-    check(form.get(), {form->Command1, form->Command3, form->Command5, form->Text2, form->Text1});
+    check(form.get(), QList<QWidget*>{form->Command1, form->Command3, form->Command5, form->Text2, form->Text1, form->Picture1,
+                       form->List2});
 }
 
 } // namespace

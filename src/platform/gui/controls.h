@@ -3,11 +3,10 @@
 
 #include "platform/gui/twips.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QString>
 #include <QWidget>
-
-class QLabel;
 
 namespace kova::gui {
 
@@ -29,6 +28,17 @@ public:
 
 protected:
     void initViewItemOption(QStyleOptionViewItem* option) const override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A picture box: a picture that takes the focus from the Tab key or a click and shows it with a
+// focus frame inside its border.
+class PictureBox : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
