@@ -1,6 +1,7 @@
 #pragma once
 // An open database and its TableDefs collection: local and linked tables and the system tables,
-// ordered by name without regard to case.
+// ordered by name without regard to case. A name finds its table through an index: the table of
+// exactly that name, else the first one whose name differs only in case.
 
 #include "platform/dao/table_def.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kova::dao {
@@ -27,6 +29,8 @@ public:
 private:
     std::shared_ptr<jet::Database> engine_;
     std::vector<TableDef> tables_;
+    std::unordered_map<std::string, std::size_t> exact_;  // name -> first table of that name
+    std::unordered_map<std::string, std::size_t> folded_; // name in lower case -> first such table
 };
 
 } // namespace kova::dao

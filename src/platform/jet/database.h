@@ -2,16 +2,28 @@
 // An open database file: its header, its catalog of tables, and the tables' definitions, read
 // on demand. Read-only: the file is opened for reading and no byte of it is ever changed.
 // Not thread-safe: one thread uses a Database at a time.
+//
+// What an open database reads stays linear in the file's size whatever the file says:
+//  - each definition page is read once, whether its definition reads or fails (a failure is
+//    kept and raised again), and all definitions read at most twice the file's pages together;
+//  - what records reach through pointers (long values, rows moved to another page) takes at
+//    most kPointedFactor times the file's size (plus kPointedSlack) over all reads together. In
+//    a sound file each long value and moved row belongs to one record, so reading every record
+//    takes at most the file's size of it: every record can be read that many times over before
+//    any is refused. Records that all point to the same bytes are refused once it is spent.
 
 #include "platform/jet/catalog.h"
 #include "platform/jet/header.h"
 #include "platform/jet/page_file.h"
+#include "platform/jet/row.h"
 #include "platform/jet/table_cursor.h"
 #include "platform/jet/table_def.h"
 #include "platform/jet/value.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +39,9 @@ struct TableInfo {
 
 class Database {
 public:
+    static constexpr std::uint64_t kPointedFactor = 64;
+    static constexpr std::uint64_t kPointedSlack = std::uint64_t{16} << 20;
+
     // Opens and checks the file and reads its catalog; raises Error with the reason when the
     // file cannot be read.
     explicit Database(const std::filesystem::path& path);
@@ -40,23 +55,39 @@ public:
     const std::vector<CatalogEntry>& tables() const { return tables_; }
 
     // The definition of a local or ODBC-linked table (not of a table linked to another file).
+    // Raises the same error again for a definition page that failed before.
     std::shared_ptr<const TableInfo> table(const CatalogEntry& entry);
 
     // A cursor on the table's records. The table's pages and their record counts are kept for
     // the life of the database, so a table opened again moves without counting again.
     TableCursor cursor(const TableInfo& table);
 
-    // The value of column `index` of a record read through a cursor.
+    // The value of column `index` of a record read through a cursor. Raises Damaged when the
+    // record's values take more than the file's size, or records have reached the same bytes
+    // through pointers too many times over.
     Value value(const TableInfo& table, const RowData& row, std::size_t index);
     std::vector<Value> values(const TableInfo& table, const RowData& row);
 
 private:
+    std::shared_ptr<const TableInfo> readTable(const CatalogEntry& entry);
+    Row rowOf(const TableInfo& table, const RowData& data);
     std::string complexTypeTable(std::uint32_t complexId);
+    TableCursor cursorOn(const TableDef& def);
+    // A context for one read, with a fresh budget of the file's size for it.
+    struct Read {
+        explicit Read(Database& db);
+        ByteBudget budget;
+        ValueContext context;
+    };
 
     std::shared_ptr<PageFile> file_;
     Header header_;
+    ByteBudget pointed_;                // for what records reach through pointers, over all reads
+    std::uint64_t definitionPagesLeft_; // for all definitions read, those that failed included
+    TableDef catalog_;
     std::vector<CatalogEntry> tables_;
     std::map<std::int32_t, std::shared_ptr<const TableInfo>> cache_;
+    std::map<std::int32_t, Error> failed_; // definitions that failed, by their first page
     std::map<std::uint32_t, std::shared_ptr<TablePages>> pages_; // by definition page
     std::uint64_t cachedPages_ = 0;                              // entries in pages_
     std::uint64_t definitionPages_ = 0; // pages of the definitions in cache_
