@@ -39,8 +39,11 @@ struct TableInfo {
 
 class Database {
 public:
-    static constexpr std::uint64_t kPointedFactor = 64;
-    static constexpr std::uint64_t kPointedSlack = std::uint64_t{16} << 20;
+    // Decoding and handing out a byte reached through a pointer costs some 25 ns: records that
+    // share one memo cost at most 16 x 25 ns = 0.4 s per MB of the file, while every record of
+    // a sound file can be read 16 times over (the slack allows more for small files).
+    static constexpr std::uint64_t kPointedFactor = 16;
+    static constexpr std::uint64_t kPointedSlack = std::uint64_t{1} << 20;
 
     // Opens and checks the file and reads its catalog; raises Error with the reason when the
     // file cannot be read.

@@ -89,7 +89,7 @@ TEST(SharedStructures, RecordsThatShareOneMemoReadItUntilTheDatabaseBudgetIsSpen
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), ErrorKind::Damaged);
             EXPECT_NE(std::string(e.what()).find("records point to the same rows or memos over and over, more "
-                                                 "than 64 times the file's size"),
+                                                 "than 16 times the file's size"),
                       std::string::npos)
                 << e.what();
             ++refused;
@@ -117,8 +117,8 @@ TEST(SharedStructures, ASoundFileWithManyMemosReadsWholeAgainAndAgain)
     const CatalogEntry& entry = *std::find_if(db.tables().begin(), db.tables().end(),
                                               [](const CatalogEntry& e) { return e.name == "Notes"; });
     auto table = db.table(entry);
-    // Each pass reads the file's long values once: the budget allows dozens of passes.
-    for (int pass = 0; pass < 32; ++pass) {
+    // Each pass reads the file's long values once, which take less than the file's size.
+    for (std::uint64_t pass = 0; pass < Database::kPointedFactor; ++pass) {
         TableCursor cursor = db.cursor(*table);
         std::uint64_t i = 0;
         for (; cursor.seek(i); ++i)
