@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,11 +38,11 @@ struct TableInfo {
 
 class Database {
 public:
-    // Decoding and handing out a byte reached through a pointer costs some 25 ns: records that
-    // share one memo cost at most 16 x 25 ns = 0.4 s per MB of the file, while every record of
-    // a sound file can be read 16 times over (the slack allows more for small files).
+    // Records that all share one memo then cost under 1 s of CPU per MB of the file to read
+    // (bench/crafted), while every record of a sound file can be read 16 times over, small
+    // files more often by the slack.
     static constexpr std::uint64_t kPointedFactor = 16;
-    static constexpr std::uint64_t kPointedSlack = std::uint64_t{1} << 20;
+    static constexpr std::uint64_t kPointedSlack = std::uint64_t{256} << 10;
 
     // Opens and checks the file and reads its catalog; raises Error with the reason when the
     // file cannot be read.
