@@ -125,7 +125,7 @@ Reading readAll(const fs::path& file)
 
 TEST(CraftedFiles, SharedStructuresAreListedAndReadInLinearTime)
 {
-    // Before the catalog was indexed by name, each of these files took minutes.
+    // Quadratic costs would show: before, the names file took some 40 s, the memo file many minutes.
     const struct {
         crafted::Kind kind;
         std::uint64_t bytes;
