@@ -125,7 +125,8 @@ Reading readAll(const fs::path& file)
 
 TEST(CraftedFiles, SharedStructuresAreListedAndReadInLinearTime)
 {
-    // Quadratic costs would show: before, the names file took some 40 s, the memo file many minutes.
+    // Each takes some 1.5 s of CPU; quadratic costs would show: before, listing the names file took
+    // 27 s, reading the memo file many minutes.
     const struct {
         crafted::Kind kind;
         std::uint64_t bytes;
@@ -146,7 +147,7 @@ TEST(CraftedFiles, SharedStructuresAreListedAndReadInLinearTime)
         const fs::path file = scratch(dir, "crafted.mdb");
         crafted::writeCrafted(c.kind, c.bytes, file);
         SCOPED_TRACE(static_cast<int>(c.kind));
-        EXPECT_TRUE(withinCpuTime(60, [&] { return c.expected(readAll(file)); }));
+        EXPECT_TRUE(withinCpuTime(15, [&] { return c.expected(readAll(file)); }));
     }
 }
 
