@@ -50,6 +50,7 @@ void Show_Record(ViewerControls& c, double RecNo)
         const std::vector<dao::FieldDef> fields = c.curDb->tableDef(table).fields();
         c.data.databaseName = c.pathBox->text().toStdString();
         c.data.recordSource = table;
+        c.data.renewPointedBudgets(); // one person's request: earlier ones do not count against it
         c.data.refresh();
         record = recordText(fields, c.data, RecNo);
     } catch (const std::exception& e) {

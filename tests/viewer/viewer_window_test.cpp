@@ -367,6 +367,31 @@ TEST_F(ViewerWindow, TheScrollBarReaches32768RecordsAndNextGoesBeyond)
     EXPECT_EQ(fieldText(), kovaList("Big", "40000"));
 }
 
+// A person can look at a table's large memos again and again in one session: the bound on what
+// records reach through pointers, which guards whole reads of a crafted file, never refuses them.
+TEST_F(ViewerWindow, LargeMemosShowAgainAndAgain)
+{
+    generator::TableDescription notes;
+    notes.name = "Notes";
+    notes.columns = {{"Id", generator::ColumnKind::Long, 50, true}, {"Note", generator::ColumnKind::Memo}};
+    notes.rows = 2;
+    notes.memoLength = 200000;
+    generator::writeDatabase({{notes}}, drive.root() / "notes.mdb");
+    path_ = drive.root() / "notes.mdb";
+    form_ = std::make_unique<app::Form1>("C:\\notes.mdb", messages, dialog);
+    form_->KOVA_TABLES();
+    click("Notes");
+    const QString first = fieldText();
+    ASSERT_GT(first.size(), 100000);
+    // Each view reads some 200 KB through pointers: a hundred views take 40 times the file's size.
+    for (int view = 0; view < 100; ++view) {
+        viewer().Text2->setText(view % 2 ? "0" : "1");
+        viewer().Command1->click();
+    }
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("\n").left(300).toStdString();
+    EXPECT_EQ(fieldText(), first);
+}
+
 // Each user action on the scroll bar gives one Change, with the place it reached: the record
 // shown is the bar's place plus one.
 TEST_F(ViewerWindow, TheScrollBarChangesOncePerAction)

@@ -20,6 +20,13 @@ public:
     // Raises DaoError when the database does not open or has no such table, or the table's
     // records cannot be read; the previous record set is closed then.
     void refresh();
+    // Renews the open database's budget for what records reach through pointers, before a
+    // person's request for one record (Database::renewPointedBudgets).
+    void renewPointedBudgets()
+    {
+        if (database_)
+            database_->renewPointedBudgets();
+    }
     // The record set of the last successful refresh; raises DaoError when there is none.
     Recordset& recordset();
 

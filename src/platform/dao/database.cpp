@@ -31,12 +31,21 @@ std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path)
 Database::Database(const std::filesystem::path& path)
     : engine_(openEngine(path)), files_(std::make_shared<OpenFiles>(engine_))
 {
-    std::vector<jet::CatalogEntry> entries = engine_->tables();
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return folded(a.name) < folded(b.name); });
+    const std::vector<jet::CatalogEntry>& entries = engine_->tables();
+    std::vector<std::string> keys;
+    std::vector<std::size_t> order(entries.size());
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        keys.push_back(folded(entries[i].name));
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     tables_.reserve(entries.size());
-    for (auto& e : entries)
-        tables_.emplace_back(files_, std::move(e));
+    for (std::size_t i : order) {
+        exact_.try_emplace(entries[i].name, tables_.size());
+        folded_.try_emplace(std::move(keys[i]), tables_.size());
+        tables_.emplace_back(files_, entries[i]);
+    }
 }
 
 TableDef& Database::tableDef(int index)
@@ -48,10 +57,10 @@ TableDef& Database::tableDef(int index)
 
 TableDef& Database::tableDef(std::string_view name)
 {
-    const std::string key = folded(name);
-    for (TableDef& t : tables_)
-        if (folded(t.name()) == key)
-            return t;
+    if (auto it = exact_.find(std::string(name)); it != exact_.end())
+        return tables_[it->second];
+    if (auto it = folded_.find(folded(name)); it != folded_.end())
+        return tables_[it->second];
     throw DaoError(kItemNotFound, "The database has no table named '" + std::string(name) + "'.");
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 // An open database and its TableDefs collection: local and linked tables and the system tables,
-// ordered by name without regard to case.
+// ordered by name without regard to case. A name finds its table through an index: the table of
+// exactly that name, else the first one whose name differs only in case.
 
+#include "platform/dao/open_files.h"
 #include "platform/dao/table_def.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kova::dao {
@@ -24,10 +27,16 @@ public:
     TableDef& tableDef(int index);
     TableDef& tableDef(std::string_view name);
 
+    // Renews the budget for what records reach through pointers, in this file and the files its
+    // links opened: for a person's request for one record (jet::Database::renewPointedBudget).
+    void renewPointedBudgets() { files_->renewPointedBudgets(); }
+
 private:
     std::shared_ptr<jet::Database> engine_;
     std::shared_ptr<OpenFiles> files_; // the database and the files its links name
     std::vector<TableDef> tables_;
+    std::unordered_map<std::string, std::size_t> exact_;  // name -> first table of that name
+    std::unordered_map<std::string, std::size_t> folded_; // name in lower case -> first such table
 };
 
 } // namespace kova::dao

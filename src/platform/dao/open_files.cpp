@@ -86,6 +86,14 @@ TableSource OpenFiles::linkedSource(const jet::CatalogEntry& link)
     }
 }
 
+void OpenFiles::renewPointedBudgets()
+{
+    self_->database->renewPointedBudget();
+    for (auto& [id, opened] : byId_)
+        if (const auto* file = std::get_if<std::shared_ptr<File>>(&opened))
+            (*file)->database->renewPointedBudget();
+}
+
 std::shared_ptr<const std::vector<FieldDef>> OpenFiles::fields(const TableSource& source)
 {
     if (auto it = fields_.find(source.table); it != fields_.end())

@@ -47,6 +47,10 @@ public:
     // its file cannot be found or opened, lacks the table, or holds it as a link itself.
     TableSource linkedSource(const jet::CatalogEntry& link);
 
+    // Renews the budget for what records reach through pointers in the database and in every
+    // file its links opened (jet::Database::renewPointedBudget).
+    void renewPointedBudgets();
+
     // The fields of a table definition, made once for all the tables that read it.
     std::shared_ptr<const std::vector<FieldDef>> fields(const TableSource& source);
 

@@ -1,16 +1,9 @@
 #include "platform/jet/catalog.h"
 
 #include "platform/jet/row.h"
-#include "platform/jet/table_cursor.h"
-#include "platform/jet/table_def.h"
-#include "platform/jet/value.h"
-
-#include <optional>
 
 namespace kova::jet {
 namespace {
-
-constexpr std::uint32_t kCatalogPage = 2;
 
 const Column* findColumn(const TableDef& def, const char* name)
 {
@@ -47,10 +40,8 @@ std::int64_t numberOf(const Value& v)
 
 } // namespace
 
-std::vector<CatalogEntry> readCatalog(const std::shared_ptr<PageFile>& file, const Format& format,
-                                      std::uint16_t codePage)
+std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDef& def, TableCursor& cursor)
 {
-    const TableDef def = readTableDef(*file, format, codePage, kCatalogPage);
     const Column& id = requireColumn(def, "Id");
     const Column& name = requireColumn(def, "Name");
     const Column& type = requireColumn(def, "Type");
@@ -59,14 +50,10 @@ std::vector<CatalogEntry> readCatalog(const std::shared_ptr<PageFile>& file, con
     const Column* foreign = findColumn(def, "ForeignName");
     const Column* connect = findColumn(def, "Connect");
 
-    // One budget for all entries: their texts lie in different records and long values.
-    ByteBudget budget(file->fileSize());
-    const ValueContext context{*file, format, codePage, budget};
-    TableCursor cursor(file, format, def);
     std::vector<CatalogEntry> entries;
     for (std::uint64_t i = 0; cursor.seek(i); ++i) {
         RowData data = cursor.row();
-        Row row(data.bytes, format, def);
+        Row row(data.bytes, context.format, def);
         const auto kind = numberOf(readValue(context, row, type, 0));
         if (kind != 1 && kind != 4 && kind != 6)
             continue;
@@ -89,18 +76,15 @@ std::vector<CatalogEntry> readCatalog(const std::shared_ptr<PageFile>& file, con
     return entries;
 }
 
-std::vector<std::uint8_t> readCatalogProperties(const std::shared_ptr<PageFile>& file, const Format& format,
-                                                std::uint16_t codePage, std::uint64_t record)
+std::vector<std::uint8_t> readCatalogProperties(const ValueContext& context, const TableDef& def,
+                                                TableCursor& cursor, std::uint64_t record)
 {
-    const TableDef def = readTableDef(*file, format, codePage, kCatalogPage);
     const Column* props = findColumn(def, "LvProp");
-    TableCursor cursor(file, format, def);
     if (!props || !cursor.seek(record))
         return {};
     RowData data = cursor.row();
-    Row row(data.bytes, format, def);
-    ByteBudget budget(file->fileSize());
-    Value v = readValue(ValueContext{*file, format, codePage, budget}, row, *props, 0);
+    Row row(data.bytes, context.format, def);
+    Value v = readValue(context, row, *props, 0);
     if (auto b = std::get_if<Binary>(&v))
         return std::move(b->bytes);
     return {};

@@ -6,11 +6,11 @@
 //   Type 4  table linked through ODBC; has a local definition at Id, its rows are elsewhere
 //   Type 6  table linked to another Access file (Database = file, ForeignName = table there)
 
-#include "platform/jet/format.h"
-#include "platform/jet/page_file.h"
+#include "platform/jet/table_cursor.h"
+#include "platform/jet/table_def.h"
+#include "platform/jet/value.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,12 +29,14 @@ struct CatalogEntry {
     std::uint64_t record = 0; // the entry's record in MSysObjects, to read its properties later
 };
 
-// Every table entry, in stored order.
-std::vector<CatalogEntry> readCatalog(const std::shared_ptr<PageFile>& file, const Format& format,
-                                      std::uint16_t codePage);
+inline constexpr std::uint32_t kCatalogPage = 2;
+
+// Every table entry, in stored order: the records of `catalog` (the definition on page 2)
+// through `cursor`, their values read within the context's budgets.
+std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDef& catalog, TableCursor& cursor);
 
 // The property blob (LvProp) of the catalog record `record`; empty when it has none.
-std::vector<std::uint8_t> readCatalogProperties(const std::shared_ptr<PageFile>& file, const Format& format,
-                                                std::uint16_t codePage, std::uint64_t record);
+std::vector<std::uint8_t> readCatalogProperties(const ValueContext& context, const TableDef& catalog,
+                                                TableCursor& cursor, std::uint64_t record);
 
 } // namespace kova::jet

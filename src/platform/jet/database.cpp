@@ -13,10 +13,31 @@ std::shared_ptr<PageFile> openFile(const std::filesystem::path& path)
 
 } // namespace
 
+Database::Read::Read(Database& db)
+    : budget(db.file_->fileSize()), context{*db.file_, db.format(), db.codePage(), budget, db.pointed_}
+{
+}
+
+// A record on a page other than its slot's takes its bytes from the database's budget too.
+Row Database::rowOf(const TableInfo& table, const RowData& data)
+{
+    if (data.moved)
+        pointed_.take(data.bytes.size(), data.page.number());
+    return Row(data.bytes, format(), table.def);
+}
+
 Database::Database(const std::filesystem::path& path)
     : file_(openFile(path)), header_(readHeader(*file_)),
-      tables_(readCatalog(file_, format(), header_.codePage))
+      pointed_(kPointedFactor * file_->fileSize() + kPointedSlack,
+               "records point to the same rows or memos over and over, more than "
+                   + std::to_string(kPointedFactor) + " times the file's size"),
+      definitionPagesLeft_(2 * std::uint64_t{file_->pageCount()}),
+      catalog_(readTableDef(*file_, format(), codePage(), kCatalogPage, definitionPagesLeft_))
 {
+    // One budget for all entries: their texts lie in different records and long values.
+    Read read(*this);
+    TableCursor cursor = cursorOn(catalog_);
+    tables_ = readCatalog(read.context, catalog_, cursor);
 }
 
 std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
@@ -25,11 +46,25 @@ std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
         throw Error(ErrorKind::LinkUnavailable, "'" + entry.name + "' is linked to another database.");
     if (auto it = cache_.find(entry.id); it != cache_.end())
         return it->second;
+    if (auto it = failed_.find(entry.id); it != failed_.end())
+        throw it->second;
     if (entry.id <= 0 || !file_->valid(static_cast<std::uint32_t>(entry.id)))
         damaged(0, "the catalog entry of table '" + entry.name + "' points outside the file");
+    try {
+        auto info = readTable(entry);
+        cache_.emplace(entry.id, info);
+        return info;
+    } catch (const Error& e) {
+        // Many catalog entries may name the same definition: it is read once, whatever comes of it.
+        failed_.emplace(entry.id, e);
+        throw;
+    }
+}
 
+std::shared_ptr<const TableInfo> Database::readTable(const CatalogEntry& entry)
+{
     auto info = std::make_shared<TableInfo>();
-    info->def = readTableDef(*file_, format(), codePage(), static_cast<std::uint32_t>(entry.id));
+    info->def = readTableDef(*file_, format(), codePage(), static_cast<std::uint32_t>(entry.id), definitionPagesLeft_);
     // A page holds the definition of one table at most, so the definitions of all tables take
     // at most the file's pages together. More means definitions that continue on the same pages,
     // and the definitions kept would grow with the square of the file's size.
@@ -48,21 +83,27 @@ std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
             info->complexTypes[i] = complexTypeTable(c.complexId);
     }
     if (calculated) {
-        std::vector<std::uint8_t> blob = readCatalogProperties(file_, format(), codePage(), entry.record);
+        Read read(*this);
+        TableCursor cursor = cursorOn(catalog_);
+        std::vector<std::uint8_t> blob = readCatalogProperties(read.context, catalog_, cursor, entry.record);
         const auto types = readResultTypes(Bytes(blob), codePage());
         for (std::size_t i = 0; i < n; ++i)
             if (auto it = types.find(info->def.columns[i].name); it != types.end())
                 info->resultTypes[i] = it->second;
     }
-    cache_.emplace(entry.id, info);
     return info;
 }
 
 TableCursor Database::cursor(const TableInfo& table)
 {
-    auto known = pages_.find(table.def.page);
+    return cursorOn(table.def);
+}
+
+TableCursor Database::cursorOn(const TableDef& def)
+{
+    auto known = pages_.find(def.page);
     if (known == pages_.end()) {
-        auto pages = std::make_shared<TablePages>(*file_, format(), table.def);
+        auto pages = std::make_shared<TablePages>(*file_, format(), def);
         // Each table's map lists a page at most once, but many tables may list the same pages:
         // what is kept for all tables stays within a few entries per page of the file.
         cachedPages_ += pages->pages.size();
@@ -70,28 +111,26 @@ TableCursor Database::cursor(const TableInfo& table)
             pages_.clear();
             cachedPages_ = pages->pages.size();
         }
-        known = pages_.emplace(table.def.page, std::move(pages)).first;
+        known = pages_.emplace(def.page, std::move(pages)).first;
     }
-    return TableCursor(file_, format(), table.def, known->second);
+    return TableCursor(file_, format(), def, known->second);
 }
 
 Value Database::value(const TableInfo& table, const RowData& data, std::size_t index)
 {
-    Row row(data.bytes, format(), table.def);
-    ByteBudget budget(file_->fileSize());
-    return readValue(ValueContext{*file_, format(), codePage(), budget}, row, table.def.columns.at(index),
-                     table.resultTypes.at(index));
+    const Row row = rowOf(table, data);
+    Read read(*this);
+    return readValue(read.context, row, table.def.columns.at(index), table.resultTypes.at(index));
 }
 
 std::vector<Value> Database::values(const TableInfo& table, const RowData& data)
 {
-    Row row(data.bytes, format(), table.def);
-    ByteBudget budget(file_->fileSize());
-    const ValueContext context{*file_, format(), codePage(), budget};
+    const Row row = rowOf(table, data);
+    Read read(*this);
     std::vector<Value> out;
     out.reserve(table.def.columns.size());
     for (std::size_t i = 0; i < table.def.columns.size(); ++i)
-        out.push_back(readValue(context, row, table.def.columns[i], table.resultTypes[i]));
+        out.push_back(readValue(read.context, row, table.def.columns[i], table.resultTypes[i]));
     return out;
 }
 
@@ -119,8 +158,8 @@ std::string Database::complexTypeTable(std::uint32_t complexId)
             if (idCol >= 0 && typeCol >= 0) {
                 const auto idIndex = static_cast<std::size_t>(idCol), typeIndex = static_cast<std::size_t>(typeCol);
                 // One budget for the whole table, as for the catalog.
-                ByteBudget budget(file_->fileSize());
-                const ValueContext context{*file_, format(), codePage(), budget};
+                Read read(*this);
+                const ValueContext& context = read.context;
                 TableCursor c = cursor(*info);
                 for (std::uint64_t i = 0; c.seek(i); ++i) {
                     RowData data = c.row();

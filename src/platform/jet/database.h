@@ -2,14 +2,25 @@
 // An open database file: its header, its catalog of tables, and the tables' definitions, read
 // on demand. Read-only: the file is opened for reading and no byte of it is ever changed.
 // Not thread-safe: one thread uses a Database at a time.
+//
+// What an open database reads stays linear in the file's size whatever the file says:
+//  - each definition page is read once, whether its definition reads or fails (a failure is
+//    kept and raised again), and all definitions read at most twice the file's pages together;
+//  - what records reach through pointers (long values, rows moved to another page) takes at
+//    most kPointedFactor times the file's size (plus kPointedSlack) over all reads together. In
+//    a sound file each long value and moved row belongs to one record, so reading every record
+//    takes at most the file's size of it: every record can be read that many times over before
+//    any is refused. Records that all point to the same bytes are refused once it is spent.
 
 #include "platform/jet/catalog.h"
 #include "platform/jet/header.h"
 #include "platform/jet/page_file.h"
+#include "platform/jet/row.h"
 #include "platform/jet/table_cursor.h"
 #include "platform/jet/table_def.h"
 #include "platform/jet/value.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,6 +38,12 @@ struct TableInfo {
 
 class Database {
 public:
+    // Records that all share one memo then cost under 1 s of CPU per MB of the file to read
+    // (bench/crafted), while every record of a sound file can be read 16 times over, small
+    // files more often by the slack.
+    static constexpr std::uint64_t kPointedFactor = 16;
+    static constexpr std::uint64_t kPointedSlack = std::uint64_t{256} << 10;
+
     // Opens and checks the file and reads its catalog; raises Error with the reason when the
     // file cannot be read.
     explicit Database(const std::filesystem::path& path);
@@ -40,23 +57,44 @@ public:
     const std::vector<CatalogEntry>& tables() const { return tables_; }
 
     // The definition of a local or ODBC-linked table (not of a table linked to another file).
+    // Raises the same error again for a definition page that failed before.
     std::shared_ptr<const TableInfo> table(const CatalogEntry& entry);
 
     // A cursor on the table's records. The table's pages and their record counts are kept for
     // the life of the database, so a table opened again moves without counting again.
     TableCursor cursor(const TableInfo& table);
 
-    // The value of column `index` of a record read through a cursor.
+    // The value of column `index` of a record read through a cursor. Raises Damaged when the
+    // record's values take more than the file's size, or records have reached the same bytes
+    // through pointers too many times over.
     Value value(const TableInfo& table, const RowData& row, std::size_t index);
     std::vector<Value> values(const TableInfo& table, const RowData& row);
 
+    // Gives the budget for what records reach through pointers back whole. For a person's
+    // request for one record, whose reads are bounded on their own: looking at the same large
+    // memo again and again over a long session must not spend what guards whole reads.
+    void renewPointedBudget() { pointed_.renew(); }
+
 private:
+    std::shared_ptr<const TableInfo> readTable(const CatalogEntry& entry);
+    Row rowOf(const TableInfo& table, const RowData& data);
     std::string complexTypeTable(std::uint32_t complexId);
+    TableCursor cursorOn(const TableDef& def);
+    // A context for one read, with a fresh budget of the file's size for it.
+    struct Read {
+        explicit Read(Database& db);
+        ByteBudget budget;
+        ValueContext context;
+    };
 
     std::shared_ptr<PageFile> file_;
     Header header_;
+    ByteBudget pointed_;                // for what records reach through pointers, over all reads
+    std::uint64_t definitionPagesLeft_; // for all definitions read, those that failed included
+    TableDef catalog_;
     std::vector<CatalogEntry> tables_;
     std::map<std::int32_t, std::shared_ptr<const TableInfo>> cache_;
+    std::map<std::int32_t, Error> failed_; // definitions that failed, by their first page
     std::map<std::uint32_t, std::shared_ptr<TablePages>> pages_; // by definition page
     std::uint64_t cachedPages_ = 0;                              // entries in pages_
     std::uint64_t definitionPages_ = 0; // pages of the definitions in cache_

@@ -22,8 +22,13 @@ Bytes longValueRow(PageFile& file, const Format& format, RowPointer at, Page& ho
 
 } // namespace
 
-std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header, ByteBudget& budget)
+std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header, ByteBudget& budget,
+                                        ByteBudget& database)
 {
+    const auto take = [&](std::uint64_t bytes, std::uint32_t page) {
+        budget.take(bytes, page);
+        database.take(bytes, page);
+    };
     if (header.size() < 12)
         damaged(header.page(), "a memo or OLE value's header is too short");
     const std::uint32_t word = header.u32(0);
@@ -43,7 +48,7 @@ std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, By
         Bytes row = longValueRow(file, format, at, holder);
         if (length > row.size())
             damaged(at.page, "a memo or OLE value is longer than its row");
-        budget.take(length, at.page);
+        take(length, at.page);
         return {row.data(), row.data() + length};
     }
 
@@ -56,10 +61,10 @@ std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, By
         Bytes row = longValueRow(file, format, RowPointer::from(pointer), holder);
         if (row.size() <= 4)
             damaged(pointer >> 8, "a memo or OLE value's chain row holds no data");
-        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(row.size() - 4, length - out.size()));
-        budget.take(take, pointer >> 8);
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(row.size() - 4, length - out.size()));
+        take(piece, pointer >> 8);
         pointer = row.u32(0);
-        out.insert(out.end(), row.data() + 4, row.data() + 4 + take);
+        out.insert(out.end(), row.data() + 4, row.data() + 4 + piece);
     }
     return out;
 }

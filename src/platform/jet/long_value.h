@@ -15,8 +15,10 @@
 
 namespace kova::jet {
 
-// The value's bytes. Those outside the header's row are taken from `budget`; each chain row is
-// visited once and must hold data, and a chain that ends early gives the bytes it has.
-std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header, ByteBudget& budget);
+// The value's bytes. Those outside the header's row are taken from both `budget` (the read's)
+// and `database` (the open database's); each chain row is visited once and must hold data, and
+// a chain that ends early gives the bytes it has.
+std::vector<std::uint8_t> readLongValue(PageFile& file, const Format& format, Bytes header, ByteBudget& budget,
+                                        ByteBudget& database);
 
 } // namespace kova::jet

@@ -77,7 +77,9 @@ RowData TableCursor::row()
             continue;
         RowSlot row = *data.row(slot);
         // Follow an overflow pointer to the row's body; a few hops at most, never in a loop.
+        bool moved = false;
         for (int hop = 0; row.flags == kSlotOverflow; ++hop) {
+            moved = true;
             if (hop == 8 || row.bytes.size() < 4)
                 damaged(page.number(), "an overflow row cannot be followed");
             RowPointer at = RowPointer::from(row.bytes.u32(0));
@@ -94,7 +96,7 @@ RowData TableCursor::row()
             if (row.flags == (kSlotDeleted | kSlotOverflow))
                 damaged(at.page, "an overflow row points to a deleted row");
         }
-        return RowData{page, row.bytes};
+        return RowData{page, row.bytes, moved};
     }
     damaged(page.number(), "a data page changed while it was read");
 }

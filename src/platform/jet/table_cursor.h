@@ -22,6 +22,7 @@ namespace kova::jet {
 struct RowData {
     Page page;   // keeps the bytes alive
     Bytes bytes;
+    bool moved = false; // reached through an overflow pointer from the record's own slot
 };
 
 // A table's data pages and, once read, the number of live records on each.

@@ -8,8 +8,8 @@ namespace kova::jet {
 namespace {
 
 // The whole definition: the first page, then bytes 8.. of each continuation page. Each page is
-// taken once, so a chain that loops ends.
-std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first, std::uint32_t& pages)
+// taken once, so a chain that loops ends, and each is taken from `pagesLeft`.
+std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first, std::uint32_t& pages, std::uint64_t& pagesLeft)
 {
     std::vector<std::uint8_t> body;
     std::unordered_set<std::uint32_t> seen;
@@ -17,6 +17,9 @@ std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first, std::uin
     while (next != 0) {
         if (!file.valid(next) || !seen.insert(next).second)
             damaged(next, "a table definition chain is broken");
+        if (pagesLeft == 0)
+            damaged(next, "table definitions take more pages than the file holds");
+        --pagesLeft;
         Page page = file.page(next);
         Bytes b = page.bytes();
         if (b.u8(0) != 0x02)
@@ -31,11 +34,12 @@ std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first, std::uin
 
 } // namespace
 
-TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePage, std::uint32_t page)
+TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePage, std::uint32_t page,
+                      std::uint64_t& pagesLeft)
 {
     TableDef def;
     def.page = page;
-    std::vector<std::uint8_t> body = assemble(file, page, def.pages);
+    std::vector<std::uint8_t> body = assemble(file, page, def.pages, pagesLeft);
     Bytes b(body, page);
 
     def.storedRowCount = b.u32(format.tdefRowCount);

@@ -65,7 +65,10 @@ struct TableDef {
     std::vector<Column> columns;      // in descriptor order, as Access shows them
 };
 
-// Reads the definition that starts at `page`; raises Damaged for anything inconsistent.
-TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePage, std::uint32_t page);
+// Reads the definition that starts at `page`; raises Damaged for anything inconsistent. Each
+// page read is taken from `pagesLeft`, and a definition that needs more is refused: the caller
+// bounds what all its definitions read together, those that fail included.
+TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePage, std::uint32_t page,
+                      std::uint64_t& pagesLeft);
 
 } // namespace kova::jet

@@ -121,7 +121,7 @@ Value readValue(const ValueContext& context, const Row& row, const Column& colum
         if (resultType == kMemo || column.type == kMemo) {
             if (b.empty())
                 return std::string();
-            std::vector<std::uint8_t> data = readLongValue(context.file, context.format, b, context.budget);
+            std::vector<std::uint8_t> data = readLongValue(context.file, context.format, b, context.budget, context.longValues);
             return decodeCalculated(context, Bytes(data, b.page()), kMemo, column.scale);
         }
         return decodeCalculated(context, b, resultType ? resultType : column.type, column.scale);
@@ -133,7 +133,7 @@ Value readValue(const ValueContext& context, const Row& row, const Column& colum
         // A zero-length value has no header at all.
         std::vector<std::uint8_t> data;
         if (!b.empty())
-            data = readLongValue(context.file, context.format, b, context.budget);
+            data = readLongValue(context.file, context.format, b, context.budget, context.longValues);
         if (column.type == kOle)
             return Binary{std::move(data)};
         Bytes text(data, b.page());

@@ -51,17 +51,19 @@ using Value = std::variant<std::monostate, bool, std::uint8_t, std::int16_t, std
 
 inline bool isNull(const Value& value) { return std::holds_alternative<std::monostate>(value); }
 
-// What a column needs to be decoded beyond its descriptor, and what the read may still take.
+// What a column needs to be decoded beyond its descriptor, and what may still be taken: by this
+// read (`budget`), and by the long values of all reads of the open database (`longValues`).
 struct ValueContext {
     PageFile& file;
     const Format& format;
     std::uint16_t codePage;
     ByteBudget& budget;
+    ByteBudget& longValues;
 };
 
 // The value of `column` in `row`. `resultType` is the stored type of a calculated column's
 // result (0 for other columns). Raises Damaged when the value's bytes are inconsistent or take
-// more than the context's budget.
+// more than the context's budgets.
 Value readValue(const ValueContext& context, const Row& row, const Column& column, std::uint8_t resultType);
 
 // "{8E39276A-BCA8-4AC4-891E-49911D8438DD}"

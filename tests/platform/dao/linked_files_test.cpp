@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -262,9 +263,16 @@ TEST(LinkedFiles, ManyLinksToOneFileOpenItOnce)
     Variable driveQ("KOVA_DRIVE_Q", std::nullopt);
 
     // The listing opens the database twice (the list and the data control), each with its link.
+    // Every link reads the other file's memos again, all through its one open copy: once that
+    // copy's records have reached 16 times its size through pointers, the links left fail with
+    // that bound's error ("damaged", 3049) and no other.
     const ChildRun run = runLimited(8, kSpareMemory, [&] { return listingSummary(file.string()); });
     ASSERT_TRUE(run.ok) << run.output;
-    EXPECT_EQ(run.output, "40 same: " + std::to_string(kLinks) + "\n");
+    std::size_t same = 0;
+    std::size_t bounded = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str(), "40 same: %zu\nerror 3049: %zu\n", &same, &bounded), 2) << run.output;
+    EXPECT_GT(same, 100u);
+    EXPECT_EQ(same + bounded, kLinks);
 }
 
 // Links to more files than a database may open, or to more paths than it may look for: each

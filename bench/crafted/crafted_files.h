@@ -1,0 +1,35 @@
+#pragma once
+// Crafted databases whose structures are shared many times over, as an attacker would write
+// them: the files of the crafted benchmark (bench/crafted/run) and of the engine's tests. Each
+// is a valid Jet 4 file in every other respect, written with the test database generator's
+// page writers.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kova::crafted {
+
+enum class Kind {
+    // Table "data" (3 records) and catalog entries "t1", "t2", ... that all name its definition:
+    // as many tables as the catalog's pages can hold.
+    Names,
+    // A table definition chain over a quarter of the file whose last page points outside the
+    // file, and catalog entries "t1", "t2", ... that name its pages in turn.
+    BrokenDefinitions,
+    // Table "memos" (Id, Note) whose first record holds a memo of about half the file's size,
+    // and whose other records all point to that same memo.
+    SharedMemo,
+};
+
+// Kind from its name ("names", "definitions", "memo"); raises std::invalid_argument.
+Kind kindNamed(const std::string& name);
+
+// Writes a crafted database of `kind` of about `bytes` bytes (at least 64 KB) to `file`.
+void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& file);
+
+// Two tables whose names differ only in case: "data" with 2 records and "DATA" with 5, their Id
+// values 1, 2 and 101 .. 105.
+void writeCaseTwins(const std::filesystem::path& file);
+
+} // namespace kova::crafted

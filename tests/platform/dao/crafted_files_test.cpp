@@ -1,0 +1,154 @@
+// Crafted files (bench/crafted) through the object model, as the table lister and the record
+// viewer use it: tables whose names differ only in case, and files whose catalog entries,
+// definitions or long values are shared thousands of times, listed and read whole in a child
+// process whose CPU time is limited far above what linear work takes.
+
+#include "crafted_files.h"
+#include "platform/dao/dao_error.h"
+#include "platform/dao/data_control.h"
+#include "platform/dao/workspace.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kova;
+
+fs::path scratch(const QTemporaryDir& dir, const char* name)
+{
+    return fs::path(dir.path().toStdString()) / name;
+}
+
+// The record count and the Id of each record of `table`, as the data control opens it.
+std::vector<std::int32_t> idsOf(dao::DataControl& data, const std::string& table)
+{
+    data.recordSource = table;
+    data.refresh();
+    dao::Recordset& records = data.recordset();
+    std::vector<std::int32_t> ids;
+    for (; !records.eof(); records.move(1))
+        ids.push_back(std::get<std::int32_t>(records.field(0).value));
+    EXPECT_EQ(records.recordCount(), static_cast<std::int64_t>(ids.size()));
+    return ids;
+}
+
+TEST(CraftedFiles, TablesWhoseNamesDifferOnlyInCaseEachShowTheirOwnRecords)
+{
+    QTemporaryDir dir;
+    const fs::path file = scratch(dir, "twins.mdb");
+    crafted::writeCaseTwins(file);
+    auto database = dao::DBEngine::workspace(0).openDatabase(file.string());
+    dao::DataControl data;
+    data.databaseName = file.string();
+
+    EXPECT_EQ(database->tableDef("data").name(), "data");
+    EXPECT_EQ(database->tableDef("DATA").name(), "DATA");
+    EXPECT_EQ(idsOf(data, "data"), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(idsOf(data, "DATA"), (std::vector<std::int32_t>{101, 102, 103, 104, 105}));
+    // A name that matches neither exactly finds the first of them in catalog order.
+    EXPECT_EQ(database->tableDef("Data").name(), "data");
+    EXPECT_THROW(database->tableDef("dat"), dao::DaoError);
+}
+
+// Runs `work` in a child process with at most `seconds` of CPU time; true when it returned true
+// in that time.
+bool withinCpuTime(int seconds, const std::function<bool()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
+        ::setrlimit(RLIMIT_CPU, &limit);
+        bool ok = false;
+        try {
+            ok = work();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Lists the tables as the table lister does, reads every record of each, and checks the counts.
+struct Reading {
+    int tables = 0;           // user tables listed
+    std::int64_t counted = 0; // records counted over all user tables
+    std::int64_t read = 0;    // records whose every field was read
+    int refused = 0;          // tables whose records could not be opened
+    int failed = 0;           // records whose fields could not be read
+};
+
+Reading readAll(const fs::path& file)
+{
+    Reading r;
+    auto database = dao::DBEngine::workspace(0).openDatabase(file.string());
+    dao::DataControl data;
+    data.databaseName = file.string();
+    for (int i = 0; i < database->tableDefCount(); ++i) {
+        dao::TableDef& table = database->tableDef(i);
+        if (table.attributes() & dao::kSystemObject)
+            continue;
+        ++r.tables;
+        try {
+            data.recordSource = table.name();
+            data.refresh();
+        } catch (const dao::DaoError&) {
+            ++r.refused;
+            continue;
+        }
+        dao::Recordset& records = data.recordset();
+        r.counted += records.recordCount();
+        for (; !records.eof(); records.move(1)) {
+            try {
+                for (int f = 0; f < records.fieldCount(); ++f)
+                    records.field(f);
+                ++r.read;
+            } catch (const dao::DaoError&) {
+                ++r.failed;
+            }
+        }
+    }
+    return r;
+}
+
+TEST(CraftedFiles, SharedStructuresAreListedAndReadInLinearTime)
+{
+    // Each takes some 1.5 s of CPU; quadratic costs would show: before, listing the names file took
+    // 27 s, reading the memo file many minutes.
+    const struct {
+        crafted::Kind kind;
+        std::uint64_t bytes;
+        std::function<bool(const Reading&)> expected;
+    } cases[] = {
+        {crafted::Kind::Names, 4 << 20,
+         [](const Reading& r) {
+             return r.tables > 40000 && r.refused == 0 && r.failed == 0 && r.read == r.counted
+                 && r.counted == 3 * std::int64_t{r.tables};
+         }},
+        {crafted::Kind::BrokenDefinitions, 4 << 20,
+         [](const Reading& r) { return r.tables > 40000 && r.refused == r.tables; }},
+        {crafted::Kind::SharedMemo, 4 << 20,
+         [](const Reading& r) { return r.tables == 1 && r.read > 0 && r.failed > 0 && r.read + r.failed == r.counted; }},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const fs::path file = scratch(dir, "crafted.mdb");
+        crafted::writeCrafted(c.kind, c.bytes, file);
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        EXPECT_TRUE(withinCpuTime(15, [&] { return c.expected(readAll(file)); }));
+    }
+}
+
+} // namespace
