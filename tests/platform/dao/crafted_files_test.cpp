@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +21,14 @@
 #include <unistd.h>
 
 namespace {
+
+// The sanitizers make reading some ten times slower: there the files are a quarter of the size,
+// which still sets linear work (a few seconds) far apart from the old quadratic costs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t kCraftedBytes = 1 << 20;
+#else
+constexpr std::uint64_t kCraftedBytes = 4 << 20;
+#endif
 
 namespace fs = std::filesystem;
 using namespace kova;
@@ -125,21 +134,21 @@ Reading readAll(const fs::path& file)
 
 TEST(CraftedFiles, SharedStructuresAreListedAndReadInLinearTime)
 {
-    // Each takes some 1.5 s of CPU; quadratic costs would show: before, listing the names file took
-    // 27 s, reading the memo file many minutes.
+    // Each takes some 1.5 s of CPU at 4 MB; quadratic costs would show: before, listing the names
+    // file took 27 s, reading the memo file many minutes (at 1 MB: 2.7 s, 1.6 s and over 100 s).
     const struct {
         crafted::Kind kind;
         std::uint64_t bytes;
         std::function<bool(const Reading&)> expected;
     } cases[] = {
-        {crafted::Kind::Names, 4 << 20,
+        {crafted::Kind::Names, kCraftedBytes,
          [](const Reading& r) {
-             return r.tables > 40000 && r.refused == 0 && r.failed == 0 && r.read == r.counted
+             return r.tables > static_cast<int>(kCraftedBytes / 100) && r.refused == 0 && r.failed == 0 && r.read == r.counted
                  && r.counted == 3 * std::int64_t{r.tables};
          }},
-        {crafted::Kind::BrokenDefinitions, 4 << 20,
-         [](const Reading& r) { return r.tables > 40000 && r.refused == r.tables; }},
-        {crafted::Kind::SharedMemo, 4 << 20,
+        {crafted::Kind::BrokenDefinitions, kCraftedBytes,
+         [](const Reading& r) { return r.tables > static_cast<int>(kCraftedBytes / 100) && r.refused == r.tables; }},
+        {crafted::Kind::SharedMemo, kCraftedBytes,
          [](const Reading& r) { return r.tables == 1 && r.read > 0 && r.failed > 0 && r.read + r.failed == r.counted; }},
     };
     QTemporaryDir dir;
