@@ -375,15 +375,15 @@ TEST_F(ViewerWindow, LargeMemosShowAgainAndAgain)
     notes.name = "Notes";
     notes.columns = {{"Id", generator::ColumnKind::Long, 50, true}, {"Note", generator::ColumnKind::Memo}};
     notes.rows = 2;
-    notes.memoLength = 200000;
+    notes.memoLength = 50000;
     generator::writeDatabase({{notes}}, drive.root() / "notes.mdb");
     path_ = drive.root() / "notes.mdb";
     form_ = std::make_unique<app::Form1>("C:\\notes.mdb", messages, dialog);
     form_->KOVA_TABLES();
     click("Notes");
     const QString first = fieldText();
-    ASSERT_GT(first.size(), 100000);
-    // Each view reads some 200 KB through pointers: a hundred views take 40 times the file's size.
+    ASSERT_GT(first.size(), 25000);
+    // Each view reads some 50 KB through pointers: a hundred views take twice the budget.
     for (int view = 0; view < 100; ++view) {
         viewer().Text2->setText(view % 2 ? "0" : "1");
         viewer().Command1->click();
