@@ -79,7 +79,7 @@ QString shortDateFormat(const QLocale& locale)
 std::string dateTimeText(jet::DateTime value)
 {
     const std::optional<jet::DateParts> parts = jet::dateParts(value);
-    if (!parts) // outside the calendar of the years 100 to 9999: the stored number of days
+    if (!parts) // outside the calendar of the years 1 to 9999: the stored number of days
         return realText(value.days, 15);
     const QLocale locale = QLocale::system();
     const QDate date(parts->year, parts->month, parts->day);

@@ -121,6 +121,13 @@ const std::vector<Case> kCases = {
     {"Before1900", dao::kDate, jet::DateTime{-45103.75}, "7/4/1776 6:00 PM"},
     {"YearOneHundred", dao::kDate, jet::DateTime{-657434.0}, "1/1/0100"},
     {"LastDay", dao::kDate, jet::DateTime{2958465.5}, "12/31/9999 12:00 PM"},
+    // The ends of the extended Date/Time range: its first day, and its last tick, which the time
+    // rounded to the millisecond would carry past the calendar's end.
+    {"FirstDay", dao::kDate, jet::DateTime{-693593.0}, "1/1/0001"},
+    {"FirstDayNoon", dao::kDate, jet::DateTime{-693593.5}, "1/1/0001 12:00 PM"},
+    {"LastTick", dao::kDate, jet::extendedDate(3652058, 86399, 9999999), "12/31/9999 11:59 PM"},
+    {"FirstTick", dao::kDate, jet::extendedDate(0, 0, 0), "1/1/0001"},
+    {"BeforeFirstDay", dao::kDate, jet::DateTime{-693594.0}, "-693594"},
     {"OutsideCalendar", dao::kDate, jet::DateTime{3000000.5}, "3000000.5"},
 
     // Text and Memo as stored, in full; a zero character does not end a memo.

@@ -64,10 +64,7 @@ Value decodeExtendedDate(Bytes b)
     if (b.size() < 39 || !digits(0, 19, 3652059, days) || !digits(20, 12, 86399, seconds)
         || !digits(32, 7, 9999999, ticks))
         return Binary{{b.data(), b.data() + b.size()}};
-    constexpr std::int64_t kDaysTo18991230 = 693593;
-    const double day = static_cast<double>(days - kDaysTo18991230);
-    const double time = (static_cast<double>(seconds) + static_cast<double>(ticks) / 1e7) / 86400.0;
-    return DateTime{day < 0 ? day - time : day + time};
+    return extendedDate(days, seconds, ticks);
 }
 
 // A calculated column stores its result behind a 20-byte header (u32 result length at +16).
@@ -182,17 +179,38 @@ std::string decimalText(const Decimal& decimal)
     return (decimal.negative && !zero ? "-" : "") + digits;
 }
 
+DateTime extendedDate(std::int64_t days, std::int64_t seconds, std::int64_t ticks)
+{
+    constexpr std::int64_t kDaysTo18991230 = 693593;
+    constexpr std::int64_t kLastDay = 3652058; // 9999-12-31
+    const double day = static_cast<double>(days - kDaysTo18991230);
+    const double time = (static_cast<double>(seconds) + static_cast<double>(ticks) / 1e7) / 86400.0;
+    const double value = day < 0 ? day - time : day + time;
+    // So far from 1899 a day count holds the time to some 40 microseconds: the last ticks of
+    // 9999-12-31 would round to the midnight after it, outside the calendar. They stay on it.
+    if (days == kLastDay && value >= day + 1)
+        return DateTime{std::nextafter(day + 1, 0.0)};
+    return DateTime{value};
+}
+
 std::optional<DateParts> dateParts(DateTime value)
 {
+    constexpr std::int64_t kFirstDay = -693593; // 0001-01-01
+    constexpr std::int64_t kLastDay = 2958465;  // 9999-12-31
     const double v = value.days;
-    if (!std::isfinite(v) || v < -657434.0 || v >= 2958466.0)
+    // Before the first day, a time of day counts back from it: -693593.5 is its noon.
+    if (!std::isfinite(v) || v <= static_cast<double>(kFirstDay - 1) || v >= static_cast<double>(kLastDay + 1))
         return std::nullopt;
     double whole = std::trunc(v);
     auto ms = static_cast<std::int64_t>(std::llround(std::fabs(v - whole) * 86400000.0));
     auto day = static_cast<std::int64_t>(whole);
-    if (ms >= 86400000) { // the time rounded up to the next midnight, a day later
-        ms -= 86400000;
-        day += 1;
+    if (ms >= 86400000) { // the time rounded up to the next midnight, a day later...
+        if (day == kLastDay) { // ...but the calendar ends with the last millisecond of its last day
+            ms = 86400000 - 1;
+        } else {
+            ms -= 86400000;
+            day += 1;
+        }
     }
     // Days since 1970-01-01 to a civil date (H. Hinnant's algorithm).
     std::int64_t z = day - 25569 + 719468;

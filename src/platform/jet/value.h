@@ -74,8 +74,13 @@ std::string decimalText(const Decimal& decimal);
 struct DateParts {
     int year, month, day, hour, minute, second, millisecond;
 };
+// The Date/Time value of an extended Date/Time's parts: days since 0001-01-01, seconds of the
+// day and 100-ns ticks. The last ticks of 9999-12-31 stay on that day.
+DateTime extendedDate(std::int64_t days, std::int64_t seconds, std::int64_t ticks);
+
 // The calendar date and time of a Date/Time value (proleptic Gregorian, time rounded to the
-// millisecond); nothing when the value lies outside 100-01-01 .. 9999-12-31.
+// millisecond, never past 9999-12-31 23:59:59.999); nothing when the value lies outside
+// 0001-01-01 .. 9999-12-31, the range of the extended Date/Time type.
 std::optional<DateParts> dateParts(DateTime value);
 
 } // namespace kova::jet
