@@ -98,7 +98,7 @@ TEST_F(Keyboard, EnterAndTheSpaceBarClickEveryButton)
                                              std::pair{Qt::Key_Space, Qt::KeyboardModifiers()}}) {
             if (button == form->Command1 && key != Qt::Key_Return)
                 continue; // "Exit" ends everything at its first click
-            const int before = clicks.size();
+            const qsizetype before = clicks.size();
             send(button, QEvent::KeyPress, key, modifiers, false);
             for (int i = 0; i < 3; ++i) { // held: the keyboard repeats the key
                 send(button, QEvent::KeyRelease, key, modifiers, true);

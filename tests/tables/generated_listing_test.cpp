@@ -78,8 +78,9 @@ TEST(GeneratedListing, AfterTenBlankNameWarningsOneMessageCountsTheRest)
         form.KOVA_TABLES();
         EXPECT_EQ(messages.texts, QStringList(10, warning) + c.last) << c.blankNames;
         EXPECT_EQ(form.List2->count(), c.blankNames + 1);
-        if (!c.last.isEmpty())
+        if (!c.last.isEmpty()) {
             EXPECT_EQ(entriesAtLastMessage, c.blankNames + 1); // the count comes once every entry is in
+        }
         EXPECT_EQ(form.Label4->text(), QString("# of tables listed to date: %1").arg(c.blankNames + 1));
     }
 }
