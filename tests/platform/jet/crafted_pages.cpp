@@ -105,12 +105,16 @@ ByteString dataPage(const Format& format, const std::vector<ByteString>& rows)
     ByteString page(format.pageSize);
     page[0] = 0x01;
     page[1] = 0x01;
-    put16(page, format.dataRowCount, static_cast<std::uint16_t>(rows.size()));
+    // The row count and the slot table, at their places written out here rather than taken
+    // from the engine's layout table, so that a wrong entry there shows.
+    const std::size_t rowCount = format.jet3 ? 0x08 : 0x0C;
+    const std::size_t slots = rowCount + 2;
+    put16(page, rowCount, static_cast<std::uint16_t>(rows.size()));
     std::size_t end = format.pageSize;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const std::size_t start = end - rows[i].size();
         std::copy(rows[i].begin(), rows[i].end(), page.begin() + static_cast<std::ptrdiff_t>(start));
-        put16(page, format.dataSlots + 2 * i, static_cast<std::uint16_t>(start));
+        put16(page, slots + 2 * i, static_cast<std::uint16_t>(start));
         end = start;
     }
     return page;

@@ -36,7 +36,8 @@ ByteString jet4Row(const RowContent& row);
 // with 0xFF for a jump past the values, u8 count, null mask.
 ByteString jet3Row(const RowContent& row);
 
-// A data page of `format` holding `rows` in slot order, packed from the page end downward.
+// A data page in the layout of `format` (Jet 3 or Jet 4) holding `rows` in slot order, packed
+// from the page end downward.
 ByteString dataPage(const Format& format, const std::vector<ByteString>& rows);
 
 // Pages in a scratch file opened as the engine opens a database: page k at k × page size, the
