@@ -1,11 +1,12 @@
-// The database target: the input is opened as a database file and read as the table lister and
-// the record viewer read it, linked tables included.
+// The database target: the input is listed as the table list lists it, then every record of every
+// table is read as the record viewer reads it, linked tables included.
 
 #include "inputs.h"
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
-#include "platform/dao/workspace.h"
+#include "platform/dao/record_count.h"
+#include "tables/table_listing.h"
 #include "viewer/value_text.h"
 
 #include <cstdlib>
@@ -109,11 +110,7 @@ private:
 void readRecords(dao::DataControl& data)
 {
     dao::Recordset& records = data.recordset();
-    if (records.bof() && records.eof())
-        return;
-    records.moveLast();
-    records.moveFirst();
-    const std::int64_t count = records.recordCount();
+    const std::int64_t count = dao::countRecords(records);
     for (std::int64_t i = 0; i < count; ++i) {
         if (records.eof())
             throw std::logic_error("fewer records than the record count");
@@ -135,14 +132,14 @@ void readDatabase(std::span<const std::uint8_t> input)
     const std::string path = files.hold(input);
     const DriveGuard drives;
     try {
-        std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(path);
         dao::DataControl data;
-        data.databaseName = path;
+        const tables::TableListing listing = tables::listTables(path, data);
+        dao::Database& database = *listing.database;
         // Tables that read the same definition of the same file (links, shared definitions) have
         // the same records: those are read once.
         std::set<std::pair<const void*, const void*>> read;
-        for (int i = 0; i < database->tableDefCount(); ++i) {
-            dao::TableDef& table = database->tableDef(i);
+        for (int i = 0; i < database.tableDefCount(); ++i) {
+            dao::TableDef& table = database.tableDef(i);
             try {
                 table.fields();
                 const dao::TableSource source = table.source();

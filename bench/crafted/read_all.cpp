@@ -4,11 +4,11 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
+#include "platform/dao/record_count.h"
 #include "platform/dao/workspace.h"
 #include "viewer/value_text.h"
 
-#include <QCoreApplication>
-
+#include <clocale>
 #include <exception>
 #include <iostream>
 
@@ -22,10 +22,8 @@ struct Counts {
 
 void readRecords(dao::Recordset& records, Counts& counts)
 {
-    if (records.bof() && records.eof())
+    if (dao::countRecords(records) == 0)
         return;
-    records.moveLast();
-    records.moveFirst();
     for (; !records.eof(); records.move(1)) {
         try {
             for (int f = 0; f < records.fieldCount(); ++f) {
@@ -43,7 +41,7 @@ void readRecords(dao::Recordset& records, Counts& counts)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    std::setlocale(LC_ALL, ""); // dates follow the user's locale, as in kova-list
     if (argc != 2) {
         std::cerr << "usage: kova-read-all DATABASE\n";
         return 2;
@@ -65,7 +63,7 @@ int main(int argc, char** argv)
         }
         std::cout << counts.tables << " tables, " << counts.refused << " refused; " << counts.read
                   << " records read, " << counts.failed << " failed\n";
-    } catch (const std::exception& e) {
+    } catch (const dao::DaoError& e) {
         std::cerr << "kova-read-all: " << e.what() << '\n';
         return 1;
     }

@@ -6,7 +6,10 @@
 #include "finder/listing_reader.h"
 #include "finder/pattern_filter.h"
 #include "finder/search_batch.h"
+#include "platform/files/own_file.h"
+#include "platform/files/windows_path.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/program_starter.h"
 #include "platform/gui/twips.h"
 #include "tables/table_lister.h"
 #include "viewer/form2.h"
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 namespace kova::app {
 namespace {
 
@@ -29,6 +34,27 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int lef
     auto* b = gui::newControl<gui::CaptionButton>(parent, name, left, top, width, height);
     b->setText(QString::fromLatin1(text));
     return b;
+}
+
+// Runs a step of the search for databases; returns the message of a failure of the kinds it
+// raises (the pattern cannot go into the batch, the batch or listing file cannot be written or
+// read, the interpreter cannot be started), nothing when it succeeds. Any other error is a fault
+// of the program and goes through.
+template <class Step>
+std::optional<QString> searchFailure(Step&& step)
+{
+    try {
+        step();
+    } catch (const finder::PatternError& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const files::FileError& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const files::PathError& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const gui::StartError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -178,11 +204,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 // with an empty found list. When the batch cannot be written or started nothing else changes.
 void Form1::findMdbs()
 {
-    try {
+    const std::optional<QString> failure = searchFailure([&] {
         finder::writeSearchBatch(Text1->text().toStdString());
         starter->start(interpreter, {QStringLiteral("/C"), QString::fromLatin1(finder::kSearchBatch)});
-    } catch (const std::exception& e) {
-        messages_.show(this, QStringLiteral("The search for databases cannot be started: %1").arg(QString::fromUtf8(e.what())));
+    });
+    if (failure) {
+        messages_.show(this, QStringLiteral("The search for databases cannot be started: %1").arg(*failure));
         return;
     }
     viewer::Form2* form = loadForm2();
@@ -195,10 +222,8 @@ void Form1::findMdbs()
 void Form1::viewListing()
 {
     QStringList found;
-    try {
-        found = finder::readListing();
-    } catch (const std::exception& e) {
-        messages_.show(form2_, QStringLiteral("The list of databases cannot be read: %1").arg(QString::fromUtf8(e.what())));
+    if (const std::optional<QString> failure = searchFailure([&] { found = finder::readListing(); })) {
+        messages_.show(form2_, QStringLiteral("The list of databases cannot be read: %1").arg(*failure));
         return;
     }
     if (form2_)

@@ -7,6 +7,9 @@
 // DATABASE is a path as a user gives it: a Windows path under a mapped drive, or a native path.
 // It only reads the database; it never touches the usage counter file or any other file.
 //
+// Exit status: 0 when done, 1 when the database, table or record cannot be read (the reason on
+// standard error), 2 for wrong arguments, 3 for a fault of this program itself.
+//
 // Names and values come from the file, and the file may be crafted; a terminal takes some
 // characters as commands (ESC starts a sequence that may retitle the window, clear it or set the
 // clipboard) and a line break would forge a list entry. So every text from the file is written
@@ -21,16 +24,16 @@
 // backslash, and every other backslash is the file's own. Without this, a name that holds the
 // four characters `\x0a` could not be told apart from one that holds a line break.
 
+#include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
 #include "platform/files/ansi_text.h"
-#include "tables/table_list_entry.h"
+#include "tables/table_listing.h"
 #include "viewer/record_text.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -97,32 +100,22 @@ std::string terminalSafe(std::string_view text)
     return out;
 }
 
-// One table list entry for each table that is not a system object, in TableDefs order. A table
-// whose records cannot be opened or counted gets "?" as its count and a message on standard
-// error, and the listing goes on. Raises DaoError when the database does not open.
+// The table list entries, one a line. A table whose records cannot be opened or counted gets "?"
+// as its count and a message on standard error, and the listing goes on; the listing's warnings
+// follow on standard error. Raises DaoError when the database does not open.
 void listTables(const std::string& path)
 {
-    std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(path);
     dao::DataControl data;
-    for (int i = 0; i < database->tableDefCount(); ++i) {
-        dao::TableDef& table = database->tableDef(i);
-        if ((table.attributes() & dao::kSystemObject) != 0)
-            continue;
-        try {
-            data.databaseName = path;
-            data.recordSource = table.name();
-            data.refresh();
-            dao::Recordset& records = data.recordset();
-            if (!(records.bof() && records.eof())) {
-                records.moveLast();
-                records.moveFirst();
-            }
-            std::cout << tables::tableListEntry(records.recordCount(), terminalSafe(table.name())) << '\n';
-        } catch (const std::exception& e) {
-            std::cout << tables::uncountedTableListEntry(terminalSafe(table.name())) << '\n';
-            std::cerr << "kova-list: table '" << terminalSafe(table.name()) << "': " << terminalSafe(e.what()) << '\n';
-        }
+    const tables::TableListing listing = tables::listTables(path, data);
+    for (const tables::ListedTable& table : listing.tables) {
+        std::cout << terminalSafe(table.entry) << '\n';
+        if (!table.countError.empty())
+            std::cerr << "kova-list: table '" << terminalSafe(table.name) << "': " << terminalSafe(table.countError) << '\n';
+        for (const std::string& warning : table.warnings)
+            std::cerr << "kova-list: " << warning << '\n';
     }
+    for (const std::string& warning : listing.warnings)
+        std::cerr << "kova-list: " << warning << '\n';
 }
 
 // The field text box for record `recordNumber` of `tableName`: field names from the table
@@ -156,8 +149,8 @@ std::optional<double> parseRecordNumber(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    // Dates in the field text box follow QLocale::system(), the user's locale.
-    QCoreApplication application(argc, argv);
+    // Dates in the field text box follow the user's locale.
+    std::setlocale(LC_ALL, "");
     if (argc != 2 && argc != 4) {
         std::cerr << kUsage;
         return 2;
@@ -173,9 +166,13 @@ int main(int argc, char** argv)
             }
             showRecord(argv[1], argv[2], *recordNumber);
         }
-    } catch (const std::exception& e) {
+    } catch (const dao::DaoError& e) {
         std::cerr << "kova-list: " << terminalSafe(e.what()) << '\n';
         return 1;
+    } catch (const std::exception& e) {
+        // Not a failure of the database but a fault of this program: said as such.
+        std::cerr << "kova-list: internal error: " << terminalSafe(e.what()) << '\n';
+        return 3;
     }
     return 0;
 }

@@ -4,8 +4,6 @@
 #include "platform/files/text_file.h"
 #include "platform/files/windows_path.h"
 
-#include <stdexcept>
-
 namespace kova::finder {
 namespace {
 
@@ -22,7 +20,7 @@ void checkPattern(std::string_view pattern)
                         && static_cast<unsigned char>(pattern[i + 1]) >= 0x80
                         && static_cast<unsigned char>(pattern[i + 1]) <= 0x9F;
         if (byte < 0x20 || byte == 0x7F || c1)
-            throw std::invalid_argument("The file pattern holds a control character (a line break, tab or the "
+            throw PatternError("The file pattern holds a control character (a line break, tab or the "
                                         "like) at character " + std::to_string(character)
                                         + "; a pattern must be one line of plain text. Nothing was written.");
     }

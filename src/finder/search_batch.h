@@ -11,6 +11,7 @@
 // The pattern goes in as it stands; the interpreter takes it only ever as a file pattern. A
 // pattern with a control character (a line break could add commands of its own) is refused.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,11 +20,17 @@ namespace kova::finder {
 inline constexpr const char* kSearchBatch = "C:\\KOVA_DIR.BAT";
 inline constexpr const char* kListingFile = "C:\\KOVA_DIR.DIR";
 
-// The batch's bytes: ANSI text with CR LF line ends. `pattern` is UTF-8; raises
-// std::invalid_argument, saying where, when it holds a control character (C0, DEL or C1).
+// A file pattern that cannot go into the batch; the message says why and where.
+class PatternError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The batch's bytes: ANSI text with CR LF line ends. `pattern` is UTF-8; raises PatternError,
+// saying where, when it holds a control character (C0, DEL or C1).
 std::string searchBatchText(std::string_view pattern);
 
-// Creates or replaces the batch file; raises std::invalid_argument for a pattern with a control
+// Creates or replaces the batch file; raises PatternError for a pattern with a control
 // character, before anything is written, and files::FileError or files::PathError naming the
 // file and the reason when it cannot be written. A failed write leaves no half-written batch.
 void writeSearchBatch(std::string_view pattern);

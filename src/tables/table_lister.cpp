@@ -1,29 +1,22 @@
 #include "tables/table_lister.h"
 
-#include "platform/dao/workspace.h"
-#include "platform/files/record_file.h"
+#include "platform/dao/dao_error.h"
+#include "platform/files/own_file.h"
 #include "platform/files/windows_path.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/mouse_pointer.h"
-#include "tables/table_list_entry.h"
+#include "tables/table_listing.h"
 #include "tables/usage_counter.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
-#include <optional>
-
 namespace kova::tables {
 namespace {
 
 const QString kStatusText = QStringLiteral("# of tables listed to date:");
 const QString kDbNotFound = QStringLiteral("Error- DB not found");
-const QString kBlankWarning =
-    QStringLiteral("Warning - Table name has an embedded blank, which may cause other programs to fail.");
-// A crafted database can hold thousands of such names: past this many warnings one last message
-// gives the number of the rest, so that a listing never buries the window under boxes.
-constexpr int kBlankWarningsShown = 10;
 
 // The message for a database that did not open: the fixed first line, then the path as the path
 // box gave it (without the blanks at its end, which opening ignores) and the engine's reason.
@@ -35,34 +28,15 @@ QString dbNotFoundMessage(const QString& path, const char* reason)
     return kDbNotFound + QLatin1Char('\n') + given + QLatin1Char('\n') + QString::fromUtf8(reason);
 }
 
-QString moreBlankNamesMessage(std::int64_t more)
-{
-    return more == 1 ? QStringLiteral("Warning - 1 more table name has an embedded blank.")
-                     : QStringLiteral("Warning - %1 more table names have an embedded blank.").arg(more);
-}
-
 QString signedNumberText(std::int64_t n)
 {
     return (n < 0 ? QString() : QStringLiteral(" ")) + QString::number(n);
 }
 
-// The record count of a table, through the data control as the record viewer opens it; nothing
-// when its records cannot be opened or counted.
-std::optional<std::int64_t> countRecords(dao::DataControl& data, const QString& path, const std::string& table)
+QString counterFileMessage(const char* failed, const std::runtime_error& e)
 {
-    try {
-        data.databaseName = path.toStdString();
-        data.recordSource = table;
-        data.refresh();
-        dao::Recordset& records = data.recordset();
-        if (!(records.bof() && records.eof())) {
-            records.moveLast();
-            records.moveFirst();
-        }
-        return records.recordCount();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return QStringLiteral("The usage counter file \"%1\" cannot be %2: %3")
+        .arg(QString::fromUtf8(kCounterFile), QString::fromUtf8(failed), QString::fromUtf8(e.what()));
 }
 
 // Reads the counter file; a failure is told and counts as an empty record.
@@ -70,11 +44,26 @@ CounterRec readStoredRecord(ListerControls& c)
 {
     try {
         return readCounter();
-    } catch (const std::exception& e) {
-        c.messages.show(c.window, QStringLiteral("The usage counter file \"%1\" cannot be read: %2")
-                                      .arg(QString::fromUtf8(kCounterFile), QString::fromUtf8(e.what())));
-        return CounterRec{};
+    } catch (const files::FileError& e) {
+        c.messages.show(c.window, counterFileMessage("read", e));
+    } catch (const files::PathError& e) {
+        c.messages.show(c.window, counterFileMessage("read", e));
     }
+    return CounterRec{};
+}
+
+// Adds `listed` to the stored total and keeps the path; returns the new total. A failure is told
+// and the total is counted from the record that was read.
+std::int64_t storeRecord(ListerControls& c, const CounterRec& stored, std::int64_t listed)
+{
+    try {
+        return updateCounter(stored, listed, c.pathBox->text().toStdString());
+    } catch (const files::FileError& e) {
+        c.messages.show(c.window, counterFileMessage("written", e));
+    } catch (const files::PathError& e) {
+        c.messages.show(c.window, counterFileMessage("written", e));
+    }
+    return stored.tableTotal + listed;
 }
 
 void choosePath(ListerControls& c, const CounterRec& stored)
@@ -91,33 +80,18 @@ void choosePath(ListerControls& c, const CounterRec& stored)
         c.pathBox->setText(QString::fromUtf8(kDefaultDatabase));
 }
 
-// Adds an entry per user table of the open database; returns how many were listed.
-std::int64_t listTables(ListerControls& c)
+// Adds the listing's entries to the table list, each followed by its warnings; returns how many
+// were listed.
+std::int64_t showListing(ListerControls& c, const TableListing& listing)
 {
-    std::int64_t listed = 0;
-    std::int64_t blankNames = 0;
-    dao::Database& db = *c.curDb;
-    const QString path = c.pathBox->text();
-    for (int i = 0; i < db.tableDefCount(); ++i) {
-        std::string name;
-        try {
-            dao::TableDef& table = db.tableDef(i);
-            if (table.attributes() & dao::kSystemObject)
-                continue;
-            name = table.name();
-        } catch (const std::exception&) {
-            continue; // a table that cannot be read gets no entry rather than a wrong one
-        }
-        ++listed;
-        const std::optional<std::int64_t> count = countRecords(c.data, path, name);
-        const std::string entry = count ? tableListEntry(*count, name) : uncountedTableListEntry(name);
-        c.tableList->addItem(QString::fromStdString(entry));
-        if (name.find(' ') != std::string::npos && ++blankNames <= kBlankWarningsShown)
-            c.messages.show(c.window, kBlankWarning);
+    for (const ListedTable& table : listing.tables) {
+        c.tableList->addItem(QString::fromStdString(table.entry));
+        for (const std::string& warning : table.warnings)
+            c.messages.show(c.window, QString::fromStdString(warning));
     }
-    if (blankNames > kBlankWarningsShown)
-        c.messages.show(c.window, moreBlankNamesMessage(blankNames - kBlankWarningsShown));
-    return listed;
+    for (const std::string& warning : listing.warnings)
+        c.messages.show(c.window, QString::fromStdString(warning));
+    return static_cast<std::int64_t>(listing.tables.size());
 }
 
 } // namespace
@@ -132,25 +106,14 @@ void KOVA_TABLES(ListerControls& c)
     choosePath(c, stored);
 
     std::int64_t listed = 0;
-    std::shared_ptr<dao::Database> opened;
     try {
-        opened = dao::DBEngine::workspace(0).openDatabase(c.pathBox->text().toStdString());
-    } catch (const std::exception& e) {
+        TableListing listing = listTables(c.pathBox->text().toStdString(), c.data);
+        c.curDb = std::move(listing.database);
+        listed = showListing(c, listing);
+    } catch (const dao::DaoError& e) {
         c.messages.show(c.window, dbNotFoundMessage(c.pathBox->text(), e.what()));
     }
-    if (opened) {
-        c.curDb = std::move(opened);
-        listed = listTables(c);
-    }
-
-    std::int64_t total = stored.tableTotal + listed;
-    try {
-        total = updateCounter(stored, listed, c.pathBox->text().toStdString());
-    } catch (const std::exception& e) {
-        c.messages.show(c.window, QStringLiteral("The usage counter file \"%1\" cannot be written: %2")
-                                      .arg(QString::fromUtf8(kCounterFile), QString::fromUtf8(e.what())));
-    }
-    c.statusLabel->setText(kStatusText + signedNumberText(total));
+    c.statusLabel->setText(kStatusText + signedNumberText(storeRecord(c, stored, listed)));
 }
 
 } // namespace kova::tables

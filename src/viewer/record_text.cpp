@@ -1,5 +1,6 @@
 #include "viewer/record_text.h"
 
+#include "platform/dao/record_count.h"
 #include "viewer/value_text.h"
 
 #include <algorithm>
@@ -31,9 +32,7 @@ RecordText recordText(const std::vector<dao::FieldDef>& fields, dao::DataControl
     RecordText result;
     result.empty = records.bof() && records.eof();
     if (!result.empty) {
-        records.moveLast();
-        records.moveFirst();
-        result.count = records.recordCount();
+        result.count = dao::countRecords(records);
         result.scrollMaximum = result.count < 32768 ? static_cast<int>(result.count) : 32767;
         double r = 1;
         if (recordNumber > 1) {

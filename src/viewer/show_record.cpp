@@ -53,7 +53,7 @@ void Show_Record(ViewerControls& c, double RecNo)
         c.data.renewPointedBudgets(); // one person's request: earlier ones do not count against it
         c.data.refresh();
         record = recordText(fields, c.data, RecNo);
-    } catch (const std::exception& e) {
+    } catch (const dao::DaoError& e) {
         c.messages.show(c.window, QStringLiteral("The records of table \"%1\" cannot be shown: %2")
                                       .arg(QString::fromStdString(table), QString::fromUtf8(e.what())));
         return;

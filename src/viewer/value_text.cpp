@@ -1,15 +1,12 @@
 #include "viewer/value_text.h"
 
-#include <QByteArray>
-#include <QDate>
-#include <QLocale>
-#include <QString>
-#include <QTime>
+#include "viewer/date_text.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 
 namespace kova::viewer {
 namespace {
@@ -66,44 +63,34 @@ std::string trimmedDecimalText(const jet::Decimal& decimal)
     return text;
 }
 
-// The locale's short date, with the year in full: the short forms of many locales give two
-// digits ("M/d/yy"), which cannot tell 1874 from 1974, and stored dates run from the year 100.
-QString shortDateFormat(const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
 std::string dateTimeText(jet::DateTime value)
 {
     const std::optional<jet::DateParts> parts = jet::dateParts(value);
     if (!parts) // outside the calendar of the years 1 to 9999: the stored number of days
         return realText(value.days, 15);
-    const QLocale locale = QLocale::system();
-    const QDate date(parts->year, parts->month, parts->day);
-    const QTime time(parts->hour, parts->minute, parts->second, parts->millisecond);
-    const bool zeroDate = date == QDate(1899, 12, 30);
-    QString text;
+    const bool zeroDate = parts->year == 1899 && parts->month == 12 && parts->day == 30;
+    const bool midnight = parts->hour == 0 && parts->minute == 0 && parts->second == 0 && parts->millisecond == 0;
+    std::string text;
     if (!zeroDate)
-        text = locale.toString(date, shortDateFormat(locale));
-    if (zeroDate || time != QTime(0, 0)) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += locale.toString(time, QLocale::ShortFormat);
+        text = localDateText(parts->year, parts->month, parts->day);
+    if (zeroDate || !midnight) {
+        if (!text.empty())
+            text += ' ';
+        text += localTimeText(parts->hour, parts->minute, parts->second, parts->millisecond);
     }
-    return text.toStdString();
+    return text;
 }
 
 std::string binaryText(const jet::Binary& binary)
 {
     constexpr std::size_t kShownBytes = 32;
     const std::size_t shown = std::min(binary.bytes.size(), kShownBytes);
-    std::string text = QByteArray(reinterpret_cast<const char*>(binary.bytes.data()), static_cast<qsizetype>(shown))
-                           .toHex()
-                           .toUpper()
-                           .toStdString();
+    constexpr std::string_view kDigits = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += kDigits[binary.bytes[i] >> 4];
+        text += kDigits[binary.bytes[i] & 0xF];
+    }
     if (binary.bytes.size() > kShownBytes)
         text += "\u2026 (" + std::to_string(binary.bytes.size()) + " bytes)";
     return text;

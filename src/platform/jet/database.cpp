@@ -46,18 +46,23 @@ std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
         throw Error(ErrorKind::LinkUnavailable, "'" + entry.name + "' is linked to another database.");
     if (auto it = cache_.find(entry.id); it != cache_.end())
         return it->second;
+    // A failure names the table through which the definition was read.
+    const auto failure = [&entry](Error error) {
+        error.table = entry.name;
+        return error;
+    };
     if (auto it = failed_.find(entry.id); it != failed_.end())
-        throw it->second;
-    if (entry.id <= 0 || !file_->valid(static_cast<std::uint32_t>(entry.id)))
-        damaged(0, "the catalog entry of table '" + entry.name + "' points outside the file");
+        throw failure(it->second);
     try {
+        if (entry.id <= 0 || !file_->valid(static_cast<std::uint32_t>(entry.id)))
+            damaged(0, "the catalog entry of table '" + entry.name + "' points outside the file");
         auto info = readTable(entry);
         cache_.emplace(entry.id, info);
         return info;
     } catch (const Error& e) {
         // Many catalog entries may name the same definition: it is read once, whatever comes of it.
         failed_.emplace(entry.id, e);
-        throw;
+        throw failure(e);
     }
 }
 

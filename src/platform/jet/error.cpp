@@ -24,8 +24,9 @@ Error::Error(ErrorKind kind, const std::string& message)
 
 void damaged(std::uint32_t page, const std::string& what)
 {
-    throw Error(ErrorKind::Damaged,
-                "The database is damaged: " + what + " (page " + std::to_string(page) + ").");
+    Error error(ErrorKind::Damaged, "The database is damaged: " + what + " (page " + std::to_string(page) + ").");
+    error.page = page;
+    throw error;
 }
 
 } // namespace kova::jet

@@ -1,8 +1,9 @@
 #pragma once
-// The one error type of the engine: a kind that says why reading failed, and a message that
-// names the file part (page, table) where it was found.
+// The one error type of the engine: a kind that says why reading failed, a message that names
+// the file part (page, table) where it was found, and that page and table as fields when known.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -27,11 +28,15 @@ public:
     Error(ErrorKind kind, const std::string& message);
     ErrorKind kind() const { return kind_; }
 
+    // The page where the failure was found, and the table being read, when known.
+    std::optional<std::uint32_t> page;
+    std::optional<std::string> table;
+
 private:
     ErrorKind kind_;
 };
 
-// A damaged-file error that names the page where the damage was found.
+// A damaged-file error that names the page where the damage was found, in its text and its field.
 [[noreturn]] void damaged(std::uint32_t page, const std::string& what);
 
 } // namespace kova::jet

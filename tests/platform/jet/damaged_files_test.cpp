@@ -158,5 +158,33 @@ TEST(DamagedFiles, LoopsAndImpossibleCountsAreCaught)
     }
 }
 
+// The error for a damaged definition holds the page where the damage was found and the table
+// read through it as fields, also when the failure is given again from what was kept of it.
+TEST(DamagedFiles, ErrorHoldsPageAndTable)
+{
+    const auto path = fixture("jet4/jackcess-testV2000.mdb");
+    const TableLayout layout = table1Layout(path);
+    std::vector<std::uint8_t> copy = readFile(path);
+    put32(copy, std::size_t{layout.definition} * 4096 + 4, layout.definition);
+    ScratchFile file(copy);
+    Database db(file.path());
+    int failures = 0;
+    for (const CatalogEntry& e : db.tables()) {
+        if (e.name != "Table1")
+            continue;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                db.table(e);
+                ADD_FAILURE() << "read without error";
+            } catch (const Error& error) {
+                ++failures;
+                EXPECT_EQ(error.page, std::optional<std::uint32_t>(layout.definition)) << error.what();
+                EXPECT_EQ(error.table, std::optional<std::string>("Table1"));
+            }
+        }
+    }
+    EXPECT_EQ(failures, 2);
+}
+
 } // namespace
 } // namespace kova::jet::test

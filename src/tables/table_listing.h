@@ -1,0 +1,40 @@
+#pragma once
+// The table listing of a database: an entry for each user table with its record count (or "?"
+// when its records cannot be opened or counted), and the warnings about table names with
+// blanks, as the table list shows them. The main window applies a listing to its controls,
+// kova-list prints it, the database fuzz target drives it. Standard library only.
+
+#include "platform/dao/data_control.h"
+#include "platform/dao/database.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kova::tables {
+
+struct ListedTable {
+    std::string name;
+    // The table list entry: the record count right-aligned, or "?", and the name.
+    std::string entry;
+    // Why the records could not be counted; empty when they were.
+    std::string countError;
+    // The warnings to show once the entry is in the list.
+    std::vector<std::string> warnings;
+};
+
+struct TableListing {
+    std::shared_ptr<dao::Database> database;
+    // The user tables (not system objects) in TableDefs order; a table whose definition cannot be
+    // read gets no entry rather than a wrong one.
+    std::vector<ListedTable> tables;
+    // The warnings to show after the last entry.
+    std::vector<std::string> warnings;
+};
+
+// Opens the database at `path` and lists its user tables, counting each table's records through
+// `data` as the record viewer opens them (its database name is set to `path`). Raises DaoError
+// when the database does not open; any other error is a fault of the program and goes through.
+TableListing listTables(const std::string& path, dao::DataControl& data);
+
+} // namespace kova::tables

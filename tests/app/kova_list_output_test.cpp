@@ -1,0 +1,128 @@
+// The real kova-list executable on a database that the test database generator writes, run with
+// the standard library and POSIX alone, so that it also runs in a build without Qt: the listing,
+// its messages on standard error, one record's field text box, and the exit status when the
+// database does not open.
+
+#include "generator.h"
+#include "platform/dao/data_control.h"
+#include "platform/dao/workspace.h"
+#include "tables/table_list_entry.h"
+#include "viewer/record_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kova {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class KovaListOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("kova-list-output-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    // Runs kova-list with `arguments`, its standard output and error into files.
+    Outcome kovaList(std::vector<std::string> arguments)
+    {
+        const std::string out = (folder_ / "out").string(), err = (folder_ / "err").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        arguments.insert(arguments.begin(), KOVA_LIST);
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, KOVA_LIST, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << "kova-list cannot be started";
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "kova-list did not exit";
+        return {WEXITSTATUS(status), contents(out), contents(err)};
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(KovaListOutput, ListingRecordAndFailure)
+{
+    const std::string database = (folder_ / "listed.mdb").string();
+    generator::ColumnDescription id{"Id", generator::ColumnKind::Long};
+    id.counter = true;
+    const generator::ColumnDescription when{"When", generator::ColumnKind::DateTime};
+    const generator::ColumnDescription text{"Text", generator::ColumnKind::Text};
+    generator::writeDatabase({.tables = {{.name = "Values", .columns = {id, when, text}, .rows = 3},
+                                         {.name = "With Blank", .columns = {id}, .rows = 0},
+                                         {.name = "MSysOwn", .columns = {id}, .rows = 1}},
+                              .links = {{"Gone", "C:\\nowhere\\missing.mdb", "Remote"}}},
+                             database);
+
+    const Outcome listing = kovaList({database});
+    EXPECT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_EQ(listing.out, tables::uncountedTableListEntry("Gone") + '\n' + tables::tableListEntry(3, "Values") + '\n'
+                               + tables::tableListEntry(0, "With Blank") + '\n');
+    EXPECT_NE(listing.err.find("kova-list: table 'Gone': "), std::string::npos) << listing.err;
+    EXPECT_NE(listing.err.find("kova-list: Warning - Table name has an embedded blank"), std::string::npos)
+        << listing.err;
+
+    // The field text box as the record viewer builds it, in the same locale.
+    std::shared_ptr<dao::Database> opened = dao::DBEngine::workspace(0).openDatabase(database);
+    dao::DataControl data;
+    data.databaseName = database;
+    data.recordSource = "Values";
+    data.refresh();
+    const viewer::RecordText expected = viewer::recordText(opened->tableDef("Values").fields(), data, 2);
+    ASSERT_EQ(expected.lines.size(), 3u);
+    const Outcome record = kovaList({database, "Values", "2"});
+    EXPECT_EQ(record.exitCode, 0) << record.err;
+    EXPECT_EQ(record.out, expected.text + '\n');
+    EXPECT_EQ(record.err, "");
+
+    const Outcome missing = kovaList({(folder_ / "missing.mdb").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("missing.mdb"), std::string::npos) << missing.err;
+}
+
+} // namespace
+} // namespace kova
+
+int main(int argc, char** argv)
+{
+    // kova-list and this test format dates in one fixed locale, which kova-list inherits.
+    ::setenv("LC_ALL", "C", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
