@@ -36,7 +36,7 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int lef
 Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDialog& openDialog)
     : CommonDialog1(openDialog),
       interpreter(QCoreApplication::applicationDirPath() + QStringLiteral("/kova-cmd")),
-      starter(&consoleStarter_), commandLine_(commandLine), messages_(messages)
+      starter(&consoleStarter_), passwordPrompt(&qtPasswordPrompt_), commandLine_(commandLine), messages_(messages)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KOVA (Table) List"));
@@ -107,7 +107,8 @@ void Form1::startUp()
 
 void Form1::KOVA_TABLES()
 {
-    tables::ListerControls controls{this, Text2, List2, Label4, Label7, Data1->control, CurDb, commandLine_, messages_};
+    tables::ListerControls controls{this, Text2, List2, Label4, Label7, Data1->control, CurDb, commandLine_, messages_,
+                                     *passwordPrompt};
     tables::KOVA_TABLES(controls);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/jet/office_crypto.h"
 #include "platform/jet/text.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,7 +17,7 @@ constexpr std::size_t kMaskStart = 0x18;
 // Jet 3 keeps up to 20 bytes in the database code page. Jet 4 keeps up to 20 UTF-16LE characters,
 // masked once more with the creation date truncated to a whole number of days, repeated every
 // 4 bytes. The copy is wiped when the caller is done with it.
-SecretString storedPassword(const std::vector<std::uint8_t>& h, bool jet3, std::uint16_t codePage)
+SecretString storedPassword(const Secret& h, bool jet3, std::uint16_t codePage)
 {
     Secret field(h.begin() + 0x42, h.begin() + 0x42 + (jet3 ? 20 : 40));
     std::size_t length = 0;
@@ -77,7 +77,13 @@ Header readHeader(PageFile& file, std::string_view password)
     const std::string name = "'" + file.path().string() + "'";
     if (file.fileSize() < kJet3Format.pageSize)
         throw Error(ErrorKind::NotADatabase, name + " is not an Access database: it is too short.");
-    std::vector<std::uint8_t> h = file.readAt(0, kJet3Format.pageSize);
+    // The header holds the database password: kept where it is wiped when reading ends.
+    Secret h(kJet3Format.pageSize);
+    {
+        std::vector<std::uint8_t> raw = file.readAt(0, kJet3Format.pageSize);
+        std::copy(raw.begin(), raw.end(), h.begin());
+        wipe(raw.data(), raw.size());
+    }
 
     static const std::uint8_t kStart[4] = {0x00, 0x01, 0x00, 0x00};
     std::string engine(reinterpret_cast<const char*>(&h[4]), 15);
@@ -101,7 +107,7 @@ Header readHeader(PageFile& file, std::string_view password)
     rc4(kMaskKey, &h[kMaskStart], jet3 ? 126 : 128);
 
     Header header{version, static_cast<std::uint16_t>(h[0x3C] | (h[0x3D] << 8))};
-    const std::uint32_t key = Bytes(h).u32(0x3E);
+    const std::uint32_t key = Bytes(std::span<const std::uint8_t>(h)).u32(0x3E);
     // An ACE file's password is its Office encryption; the password field means nothing there.
     if (version < Version::Ace12) {
         const SecretString stored = storedPassword(h, jet3, header.codePage);
@@ -111,7 +117,6 @@ Header readHeader(PageFile& file, std::string_view password)
             throw Error(ErrorKind::WrongPassword, name + ": wrong password.");
     }
     std::shared_ptr<const PageCodec> codec = codecFor(file, version, key, password, name);
-    wipe(h.data(), h.size());
 
     if (file.fileSize() < std::uint64_t{3} * format.pageSize)
         throw Error(ErrorKind::Damaged, "The database " + name + " is truncated: it ends at byte "
