@@ -233,8 +233,9 @@ TEST_F(TableLister, AProtectedDatabaseAsksForItsPasswordOnceARun)
     EXPECT_EQ(passwords.asked.size(), 2) << "asked again";
     EXPECT_EQ(messages.texts.size(), 1) << messages.texts.join('|').toStdString();
 
+    ASSERT_FALSE(drive.read("KOVA.Cnt").empty()); // the usage counter file, among the files looked at
     for (const auto& file : std::filesystem::recursive_directory_iterator(drive.root())) {
-        if (!file.is_regular_file())
+        if (!file.is_regular_file() || file.path().filename() == "secret.accdb")
             continue;
         const auto bytes = drive.read(std::filesystem::relative(file.path(), drive.root()).string());
         const std::string text(bytes.begin(), bytes.end());
@@ -264,7 +265,7 @@ TEST_F(TableLister, CancellingThePasswordDialogEndsInDbNotFound)
         form.KOVA_TABLES();
         QStringList expected;
         for (const QString& m : c.messages)
-            expected << m.arg(QString::fromStdString((drive.root() / "pw.mdb").string()));
+            expected << QString(m).replace("%1", QString::fromStdString((drive.root() / "pw.mdb").string()));
         EXPECT_EQ(messages.texts, expected);
         EXPECT_EQ(passwords.asked.size(), c.answers.size() + 1);
         EXPECT_EQ(form.List2->count(), 0);

@@ -242,13 +242,6 @@ std::string str(const QJsonValue& value)
     return value.toString().toStdString();
 }
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 template <typename Set>
 std::string listed(const Set& names)
 {
@@ -424,7 +417,10 @@ TEST_P(Fixture, MatchesExpectation)
     std::string password;
     if (expected["protected"].toBool()) {
         checkProtected(expected, path);
-        password = str(expected["tables_read_with_password"]);
+        // Every protected fixture's password is "password", as in the tests of the files' source;
+        // the encrypted one's expectation also names it.
+        password = expected.contains("tables_read_with_password") ? str(expected["tables_read_with_password"])
+                                                                   : "password";
     }
     std::shared_ptr<kova::dao::Database> database;
     try {

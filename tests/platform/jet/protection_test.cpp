@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 
 namespace kova::jet::test {
 namespace {
@@ -106,8 +105,12 @@ Edit attribute(const std::string& element, const std::string& name, const std::s
 {
     return [=](std::vector<std::uint8_t>& info) {
         std::string text(info.begin(), info.end());
-        const std::regex pattern("(<[a-z:]*" + element + "[^>]* " + name + "=\")[^\"]*\"");
-        text = std::regex_replace(text, pattern, "$1" + value + "\"", std::regex_constants::format_first_only);
+        const std::size_t tag = text.find(element + " ");
+        ASSERT_NE(tag, std::string::npos) << element;
+        const std::size_t start = text.find(" " + name + "=\"", tag) + name.size() + 3;
+        const std::size_t end = text.find('"', start);
+        ASSERT_LT(start, text.find('>', tag)) << element << "/@" << name;
+        text.replace(start, end - start, value);
         info.assign(text.begin(), text.end());
     };
 }
