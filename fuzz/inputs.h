@@ -25,4 +25,8 @@ void readCounter(std::span<const std::uint8_t> input);
 // One line of a batch file, as kova-cmd takes it apart, with a DIR line's arguments.
 void readBatchLine(std::span<const std::uint8_t> input);
 
+// The encryption header of an encrypted ACE file and the password check: byte 0 picks the
+// password (bit 0: "password", else none), the rest is the header's EncryptionInfo.
+void readProtection(std::span<const std::uint8_t> input);
+
 } // namespace kova::fuzz

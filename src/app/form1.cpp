@@ -62,7 +62,7 @@ std::optional<QString> searchFailure(Step&& step)
 Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDialog& openDialog)
     : CommonDialog1(openDialog),
       interpreter(QCoreApplication::applicationDirPath() + QStringLiteral("/kova-cmd")),
-      starter(&consoleStarter_), commandLine_(commandLine), messages_(messages)
+      starter(&consoleStarter_), passwordPrompt(&qtPasswordPrompt_), commandLine_(commandLine), messages_(messages)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("KOVA (Table) List"));
@@ -133,7 +133,8 @@ void Form1::startUp()
 
 void Form1::KOVA_TABLES()
 {
-    tables::ListerControls controls{this, Text2, List2, Label4, Label7, Data1->control, CurDb, commandLine_, messages_};
+    tables::ListerControls controls{this, Text2, List2, Label4, Label7, Data1->control, CurDb, commandLine_, messages_,
+                                     *passwordPrompt};
     tables::KOVA_TABLES(controls);
 }
 

@@ -5,6 +5,7 @@
 #include "app/data_control_view.h"
 #include "platform/dao/database.h"
 #include "platform/gui/open_dialog.h"
+#include "platform/gui/password_dialog.h"
 #include "platform/gui/program_starter.h"
 #include "viewer/form2.h"
 
@@ -66,6 +67,8 @@ public:
     // The command interpreter that runs the search batch, and how it is started.
     QString interpreter;
     gui::ProgramStarter* starter;
+    // How the table list asks for the password of a protected database.
+    gui::PasswordPrompt* passwordPrompt;
 
     // State shared by the windows.
     std::shared_ptr<dao::Database> CurDb;
@@ -89,6 +92,7 @@ private:
     gui::MessageBox& messages_;
     QPointer<viewer::Form2> form2_;
     gui::ConsoleStarter consoleStarter_;
+    gui::QtPasswordPrompt qtPasswordPrompt_;
 };
 
 } // namespace kova::app

@@ -3,6 +3,10 @@
 //
 //   kova-list DATABASE               the table list entries, one a line, in the table list's order
 //   kova-list DATABASE TABLE RECNO   the field text box for record RECNO of TABLE, then a newline
+//   kova-list --password-stdin DATABASE [TABLE RECNO]
+//                                    the same for a protected database, whose password is the
+//                                    first line of standard input (never an argument or a variable
+//                                    of the environment, which other users and logs can see)
 //
 // DATABASE is a path as a user gives it: a Windows path under a mapped drive, or a native path.
 // It only reads the database; it never touches the usage counter file or any other file.
@@ -26,6 +30,7 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
+#include "platform/dao/password_store.h"
 #include "platform/dao/workspace.h"
 #include "platform/files/ansi_text.h"
 #include "tables/table_listing.h"
@@ -45,8 +50,8 @@ namespace {
 
 using namespace kova;
 
-constexpr const char* kUsage = "usage: kova-list DATABASE\n"
-                               "       kova-list DATABASE TABLE RECNO\n";
+constexpr const char* kUsage = "usage: kova-list [--password-stdin] DATABASE\n"
+                               "       kova-list [--password-stdin] DATABASE TABLE RECNO\n";
 
 void appendHex(std::string& out, std::string_view prefix, unsigned value, int digits)
 {
@@ -145,26 +150,44 @@ std::optional<double> parseRecordNumber(const std::string& text)
     return value;
 }
 
+// Reads the password of the database at `path` from the first line of standard input and keeps it
+// for that file, in memory only, for the opens that follow. An empty line is no password.
+void takePasswordFromStdin(const std::string& path)
+{
+    jet::SecretString line;
+    line.reserve(256);
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (!line.empty())
+        dao::PasswordStore::instance().remember(dao::databaseFile(path), line);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Dates in the field text box follow the user's locale.
     std::setlocale(LC_ALL, "");
-    if (argc != 2 && argc != 4) {
+    const bool passwordStdin = argc > 1 && std::string_view(argv[1]) == "--password-stdin";
+    char** args = argv + (passwordStdin ? 1 : 0);
+    const int count = argc - (passwordStdin ? 1 : 0);
+    if (count != 2 && count != 4) {
         std::cerr << kUsage;
         return 2;
     }
     try {
-        if (argc == 2) {
-            listTables(argv[1]);
+        if (passwordStdin)
+            takePasswordFromStdin(args[1]);
+        if (count == 2) {
+            listTables(args[1]);
         } else {
-            const std::optional<double> recordNumber = parseRecordNumber(argv[3]);
+            const std::optional<double> recordNumber = parseRecordNumber(args[3]);
             if (!recordNumber) {
-                std::cerr << "kova-list: '" << terminalSafe(argv[3]) << "' is not a record number.\n";
+                std::cerr << "kova-list: '" << terminalSafe(args[3]) << "' is not a record number.\n";
                 return 1;
             }
-            showRecord(argv[1], argv[2], *recordNumber);
+            showRecord(args[1], args[2], *recordNumber);
         }
     } catch (const dao::DaoError& e) {
         std::cerr << "kova-list: " << terminalSafe(e.what()) << '\n';

@@ -5,6 +5,8 @@
 #include "platform/files/windows_path.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/mouse_pointer.h"
+#include "platform/gui/password_dialog.h"
+#include "platform/jet/secret.h"
 #include "tables/table_listing.h"
 #include "tables/usage_counter.h"
 
@@ -94,6 +96,41 @@ std::int64_t showListing(ListerControls& c, const TableListing& listing)
     return static_cast<std::int64_t>(listing.tables.size());
 }
 
+// Opens the database at `path`. A protected one opens with the password kept for it in this run;
+// failing that the person is asked for it, and asked again after a wrong one, until it opens or
+// they cancel. Cancelling raises the last reason it did not open.
+std::shared_ptr<dao::Database> openAskingPassword(ListerControls& c, const QString& path)
+{
+    dao::Workspace& workspace = dao::DBEngine::workspace(0);
+    const std::string given = path.toStdString();
+    std::optional<dao::DaoError> refused;
+    try {
+        return workspace.openDatabase(given);
+    } catch (const dao::DaoError& e) {
+        if (e.number() != dao::kNotAValidPassword)
+            throw;
+        refused = e;
+    }
+    const QString fileName = QString::fromStdString(dao::databaseFile(given).filename().string());
+    for (;;) {
+        std::optional<QString> typed = c.passwords.ask(c.window, fileName);
+        if (!typed)
+            throw *refused;
+        QByteArray utf8 = typed->toUtf8();
+        typed->fill(QChar(0));
+        jet::SecretString password(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        jet::wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+        try {
+            return workspace.openDatabase(given, password);
+        } catch (const dao::DaoError& e) {
+            if (e.number() != dao::kNotAValidPassword)
+                throw;
+            refused = e;
+        }
+        c.messages.show(c.window, QStringLiteral("Wrong password for \"%1\".").arg(fileName));
+    }
+}
+
 } // namespace
 
 void KOVA_TABLES(ListerControls& c)
@@ -107,7 +144,8 @@ void KOVA_TABLES(ListerControls& c)
 
     std::int64_t listed = 0;
     try {
-        TableListing listing = listTables(c.pathBox->text().toStdString(), c.data);
+        const QString path = c.pathBox->text();
+        TableListing listing = listTables(openAskingPassword(c, path), path.toStdString(), c.data);
         c.curDb = std::move(listing.database);
         listed = showListing(c, listing);
     } catch (const dao::DaoError& e) {

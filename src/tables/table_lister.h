@@ -17,6 +17,7 @@ class QWidget;
 
 namespace kova::gui {
 class MessageBox;
+class PasswordPrompt;
 }
 
 namespace kova::tables {
@@ -33,6 +34,7 @@ struct ListerControls {
     std::shared_ptr<dao::Database>& curDb;
     const QString& commandLine;
     gui::MessageBox& messages;
+    gui::PasswordPrompt& passwords; // asks for the password of a protected database
 };
 
 void KOVA_TABLES(ListerControls& controls);

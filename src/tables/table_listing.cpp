@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kova::tables {
 namespace {
@@ -56,8 +57,13 @@ ListedTable countedTable(const std::string& path, const std::string& name, dao::
 
 TableListing listTables(const std::string& path, dao::DataControl& data)
 {
+    return listTables(dao::DBEngine::workspace(0).openDatabase(path), path, data);
+}
+
+TableListing listTables(std::shared_ptr<dao::Database> database, const std::string& path, dao::DataControl& data)
+{
     TableListing listing;
-    listing.database = dao::DBEngine::workspace(0).openDatabase(path);
+    listing.database = std::move(database);
     std::int64_t blankNames = 0;
     for (int i = 0; i < listing.database->tableDefCount(); ++i) {
         const std::optional<std::string> name = userTableName(*listing.database, i);

@@ -36,5 +36,7 @@ struct TableListing {
 // `data` as the record viewer opens them (its database name is set to `path`). Raises DaoError
 // when the database does not open; any other error is a fault of the program and goes through.
 TableListing listTables(const std::string& path, dao::DataControl& data);
+// The same for a database already opened from `path` (after asking for its password, say).
+TableListing listTables(std::shared_ptr<dao::Database> database, const std::string& path, dao::DataControl& data);
 
 } // namespace kova::tables

@@ -265,3 +265,64 @@ TEST(TerminalText, ControlCharactersFromTheFileAreEscaped)
 }
 
 } // namespace
+
+namespace {
+
+Outcome kovaListWithInput(const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    process.start(KOVA_LIST, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000)) << "kova-list did not finish";
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+// A protected database lists with the password from the first line of standard input only;
+// without it, or with a wrong one, kova-list exits 1 with the reason.
+TEST(ProtectedDatabase, ThePasswordComesFromStandardInput)
+{
+    for (const char* file : {"protected/mdbreader-password-V2000_with-password.mdb",
+                             "protected/mdbreader-password-V2003_with-password.mdb",
+                             "protected/mdbreader-password-V2010_with-password.accdb"}) {
+        SCOPED_TRACE(file);
+        const QString path = QString::fromStdString(realFile(file));
+        const struct {
+            QStringList arguments;
+            QByteArray input;
+            int exitCode;
+            const char* err; // part of standard error
+        } cases[] = {
+            {{"--password-stdin", path}, "password\n", 0, ""},
+            {{"--password-stdin", path}, "password\r\nsecond line\n", 0, ""},
+            {{"--password-stdin", path}, "password", 0, ""},
+            {{"--password-stdin", path}, "wrong\npassword\n", 1, "wrong password"},
+            {{"--password-stdin", path}, "", 1, "the database needs a password"},
+            {{path}, "password\n", 1, "the database needs a password"},
+        };
+        for (const auto& c : cases) {
+            const Outcome run = kovaListWithInput(c.arguments, c.input);
+            EXPECT_EQ(run.exitCode, c.exitCode) << c.input.toStdString() << ": " << run.err;
+            if (c.exitCode == 0) {
+                EXPECT_EQ(run.out, expectedListing(file));
+                EXPECT_EQ(run.err, "");
+            } else {
+                EXPECT_EQ(run.out, "");
+                EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+            }
+        }
+        const std::string native = realFile(file);
+        std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(native, "password");
+        dao::DataControl data;
+        data.databaseName = native;
+        data.recordSource = "Table1";
+        data.refresh();
+        const std::string expected = viewer::recordText(database->tableDef("Table1").fields(), data, 2).text + '\n';
+        const Outcome record = kovaListWithInput({"--password-stdin", path, "Table1", "2"}, "password\n");
+        EXPECT_EQ(record.exitCode, 0) << record.err;
+        EXPECT_EQ(record.out, expected);
+    }
+}
+
+} // namespace

@@ -17,6 +17,14 @@ QString OpenDialogRecorder::ask(QWidget*)
     return answers.isEmpty() ? QString() : answers.takeFirst();
 }
 
+std::optional<QString> PasswordRecorder::ask(QWidget*, const QString& fileName)
+{
+    asked << fileName;
+    if (answers.isEmpty())
+        return std::nullopt;
+    return answers.takeFirst();
+}
+
 QStringList items(const QListWidget* list)
 {
     QStringList out;

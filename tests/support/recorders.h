@@ -3,6 +3,7 @@
 
 #include "platform/gui/message_box.h"
 #include "platform/gui/open_dialog.h"
+#include "platform/gui/password_dialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,15 @@ public:
     QString ask(QWidget* parent) override;
     QStringList answers;
     int asked = 0;
+};
+
+// Answers the password dialog with the queued passwords, one a call; with none left, cancels.
+// `asked` holds the file name of each call.
+class PasswordRecorder : public gui::PasswordPrompt {
+public:
+    std::optional<QString> ask(QWidget* parent, const QString& fileName) override;
+    QStringList answers;
+    QStringList asked;
 };
 
 QStringList items(const QListWidget* list);

@@ -7,12 +7,18 @@
 #include "support/scratch_drive.h"
 #include "tables/table_lister.h"
 
+#include "platform/gui/password_dialog.h"
+#include "viewer/form2.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -34,6 +40,7 @@ protected:
     app::Form1& window(const QString& commandLine = QString())
     {
         form_ = std::make_unique<app::Form1>(commandLine, messages, dialog);
+        form_->passwordPrompt = &passwords;
         return *form_;
     }
     std::string stored() const
@@ -51,6 +58,7 @@ protected:
     test::ScratchDrive drive;
     test::MessageRecorder messages;
     test::OpenDialogRecorder dialog;
+    test::PasswordRecorder passwords; // cancels unless given answers
     std::unique_ptr<app::Form1> form_;
 };
 
@@ -180,8 +188,9 @@ TEST_F(TableLister, ADatabaseThatDoesNotOpenIsToldWithThePathAndTheReason)
         {"C:\\folder.mdb", "C:\\folder.mdb", "is a folder, not a database file"},
         {"C:\\letter.mdb", "C:\\letter.mdb", "letter.mdb' is not an Access database."},
         {"C:\\future.mdb", "C:\\future.mdb", "was written by a database version this program does not know"},
-        {"C:\\password.mdb", "C:\\password.mdb", "password.mdb' is protected by a database password."},
-        {"C:\\encrypted.accdb", "C:\\encrypted.accdb", "is encrypted with Office agile encryption"},
+        // The password dialog is cancelled.
+        {"C:\\password.mdb", "C:\\password.mdb", "password.mdb': the database needs a password."},
+        {"C:\\encrypted.accdb", "C:\\encrypted.accdb", "encrypted.accdb': the database needs a password."},
         {"C:\\cut-early.mdb", "C:\\cut-early.mdb", "is truncated: it ends at byte 6000, before its catalog"},
         {"C:\\cut-later.mdb", "C:\\cut-later.mdb", "The database is damaged: a usage map points outside the file (page 6)."},
     };
@@ -199,6 +208,83 @@ TEST_F(TableLister, ADatabaseThatDoesNotOpenIsToldWithThePathAndTheReason)
         EXPECT_EQ(form.List2->count(), 0) << c.path.toStdString();
         EXPECT_EQ(form.Text2->text(), c.path); // the path box keeps the text as it was
     }
+}
+
+// A protected database asks for its password once in a run, and again after a wrong one; the
+// record viewer then opens it without asking, and no file holds the password.
+TEST_F(TableLister, AProtectedDatabaseAsksForItsPasswordOnceARun)
+{
+    drive.copy("protected/mdbreader-password-V2010_with-password.accdb", "secret.accdb");
+    app::Form1& form = window();
+    passwords.answers = {"passw0rd", "password"};
+    form.Text2->setText("C:\\secret.accdb");
+    form.KOVA_TABLES();
+    EXPECT_EQ(passwords.asked, QStringList({"secret.accdb", "secret.accdb"}));
+    EXPECT_EQ(messages.texts, QStringList({"Wrong password for \"secret.accdb\"."}));
+    EXPECT_EQ(items(form.List2), QStringList({"              3:   Table1"}));
+
+    form.KOVA_TABLES();
+    form.List2->setCurrentRow(0);
+    form.Text4->setText("Table1");
+    form.Show_Record(2);
+    ASSERT_NE(form.form2(), nullptr);
+    EXPECT_EQ(form.form2()->Text2->text(), "2");
+    EXPECT_FALSE(form.form2()->fieldText().isEmpty());
+    EXPECT_EQ(passwords.asked.size(), 2) << "asked again";
+    EXPECT_EQ(messages.texts.size(), 1) << messages.texts.join('|').toStdString();
+
+    ASSERT_FALSE(drive.read("KOVA.Cnt").empty()); // the usage counter file, among the files looked at
+    for (const auto& file : std::filesystem::recursive_directory_iterator(drive.root())) {
+        if (!file.is_regular_file() || file.path().filename() == "secret.accdb")
+            continue;
+        const auto bytes = drive.read(std::filesystem::relative(file.path(), drive.root()).string());
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("passw"), std::string::npos) << file.path();
+        EXPECT_EQ(text.find(std::string("p\0a\0s\0s\0", 8)), std::string::npos) << file.path();
+    }
+}
+
+TEST_F(TableLister, CancellingThePasswordDialogEndsInDbNotFound)
+{
+    drive.copy("protected/mdbreader-password-V2003_with-password.mdb", "pw.mdb");
+    const struct {
+        QStringList answers;
+        QStringList messages;
+    } cases[] = {
+        {{}, {"Error- DB not found\nC:\\pw.mdb\n'%1': the database needs a password."}},
+        {{"", "Password"},
+         {"Wrong password for \"pw.mdb\".", "Wrong password for \"pw.mdb\".",
+          "Error- DB not found\nC:\\pw.mdb\n'%1': wrong password."}},
+    };
+    for (const auto& c : cases) {
+        messages.texts.clear();
+        app::Form1& form = window();
+        passwords.answers = c.answers;
+        passwords.asked.clear();
+        form.Text2->setText("C:\\pw.mdb");
+        form.KOVA_TABLES();
+        QStringList expected;
+        for (const QString& m : c.messages)
+            expected << QString(m).replace("%1", QString::fromStdString((drive.root() / "pw.mdb").string()));
+        EXPECT_EQ(messages.texts, expected);
+        EXPECT_EQ(passwords.asked.size(), c.answers.size() + 1);
+        EXPECT_EQ(form.List2->count(), 0);
+    }
+}
+
+TEST(PasswordDialog, HidesWhatIsTypedAndNamesTheFileAsPlainText)
+{
+    const auto dialog = gui::newPasswordDialog(nullptr, "<b>x</b>.mdb");
+    auto* box = dialog->findChild<QLineEdit*>("password");
+    auto* prompt = dialog->findChild<QLabel*>("prompt");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(prompt->text().contains("\"<b>x</b>.mdb\"")) << prompt->text().toStdString();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 }
 
 TEST_F(TableLister, OnlyTablesWithoutSystemBitsAreListed)

@@ -10,7 +10,8 @@ DaoError fromEngine(const jet::Error& error)
     case ErrorKind::NotADatabase:
     case ErrorKind::UnknownVersion: return DaoError(kUnrecognizedFormat, error.what());
     case ErrorKind::Password:
-    case ErrorKind::Encrypted: return DaoError(kNotAValidPassword, error.what());
+    case ErrorKind::WrongPassword: return DaoError(kNotAValidPassword, error.what());
+    case ErrorKind::Encrypted: return DaoError(kCannotOpenDatabase, error.what());
     case ErrorKind::Damaged: return DaoError(kCannotOpenDatabase, error.what());
     case ErrorKind::NotFound: return DaoError(kItemNotFound, error.what());
     case ErrorKind::LinkUnavailable: return DaoError(kInputTableNotFound, error.what());

@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/open_files.h"
+#include "platform/dao/password_store.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,10 +18,17 @@ std::string folded(std::string_view s)
     return out;
 }
 
-std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path)
+// Opens the file with the password given, else with the one kept for it; a password given that
+// opens the file is kept for it.
+std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std::string_view password)
 {
+    PasswordStore& store = PasswordStore::instance();
     try {
-        return std::make_shared<jet::Database>(path);
+        if (password.empty())
+            return std::make_shared<jet::Database>(path, store.find(path));
+        auto opened = std::make_shared<jet::Database>(path, password);
+        store.remember(path, password);
+        return opened;
     } catch (const jet::Error& e) {
         throw fromEngine(e);
     }
@@ -28,8 +36,8 @@ std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path)
 
 } // namespace
 
-Database::Database(const std::filesystem::path& path)
-    : engine_(openEngine(path)), files_(std::make_shared<OpenFiles>(engine_))
+Database::Database(const std::filesystem::path& path, std::string_view password)
+    : engine_(openEngine(path, password)), files_(std::make_shared<OpenFiles>(engine_))
 {
     const std::vector<jet::CatalogEntry>& entries = engine_->tables();
     std::vector<std::string> keys;

@@ -18,7 +18,9 @@ namespace kova::dao {
 class Database {
 public:
     // Opens the file at a native path; raises DaoError with the reason when it does not open.
-    explicit Database(const std::filesystem::path& path);
+    // A protected file opens with `password`, or when that is empty with the password kept for
+    // it in this run (password_store.h); a password that opens it is kept.
+    explicit Database(const std::filesystem::path& path, std::string_view password = {});
 
     const std::filesystem::path& path() const { return engine_->path(); }
 

@@ -1,6 +1,7 @@
 #include "platform/dao/open_files.h"
 
 #include "platform/dao/field_type.h"
+#include "platform/dao/password_store.h"
 #include "platform/files/windows_path.h"
 
 #include <cctype>
@@ -149,7 +150,9 @@ OpenFiles::Opened OpenFiles::open(const std::string& target)
                                                       + std::to_string(kMaxLinkedFiles) + " other files.");
     Opened opened = [&]() -> Opened {
         try {
-            return std::make_shared<File>(std::make_shared<jet::Database>(*path));
+            // A protected file opens with the password given for it earlier in this run.
+            return std::make_shared<File>(
+                std::make_shared<jet::Database>(*path, PasswordStore::instance().find(*path)));
         } catch (const jet::Error& e) {
             return fromEngine(e);
         }

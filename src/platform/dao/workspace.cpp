@@ -24,9 +24,9 @@ std::filesystem::path databaseFile(std::string_view path)
     return file;
 }
 
-std::shared_ptr<Database> Workspace::openDatabase(std::string_view path)
+std::shared_ptr<Database> Workspace::openDatabase(std::string_view path, std::string_view password)
 {
-    return std::make_shared<Database>(databaseFile(path));
+    return std::make_shared<Database>(databaseFile(path), password);
 }
 
 Workspace& DBEngine::workspace(int index)

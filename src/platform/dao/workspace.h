@@ -15,8 +15,10 @@ std::filesystem::path databaseFile(std::string_view path);
 
 class Workspace {
 public:
-    // Raises DaoError with the reason when the database does not open.
-    std::shared_ptr<Database> openDatabase(std::string_view path);
+    // Raises DaoError with the reason when the database does not open; a protected file that
+    // needs a password, or is given a wrong one, raises kNotAValidPassword. `password` as for
+    // Database.
+    std::shared_ptr<Database> openDatabase(std::string_view path, std::string_view password = {});
 };
 
 class DBEngine {

@@ -26,8 +26,8 @@ Row Database::rowOf(const TableInfo& table, const RowData& data)
     return Row(data.bytes, format(), table.def);
 }
 
-Database::Database(const std::filesystem::path& path)
-    : file_(openFile(path)), header_(readHeader(*file_)),
+Database::Database(const std::filesystem::path& path, std::string_view password)
+    : file_(openFile(path)), header_(readHeader(*file_, password)),
       pointed_(kPointedFactor * file_->fileSize() + kPointedSlack,
                "records point to the same rows or memos over and over, more than "
                    + std::to_string(kPointedFactor) + " times the file's size"),

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kova::jet {
@@ -45,8 +46,9 @@ public:
     static constexpr std::uint64_t kPointedSlack = std::uint64_t{256} << 10;
 
     // Opens and checks the file and reads its catalog; raises Error with the reason when the
-    // file cannot be read.
-    explicit Database(const std::filesystem::path& path);
+    // file cannot be read. `password` opens a protected file (empty: none given); it is checked
+    // before any page past the header is read, and not kept.
+    explicit Database(const std::filesystem::path& path, std::string_view password = {});
 
     const std::filesystem::path& path() const { return file_->path(); }
     Version version() const { return header_.version; }

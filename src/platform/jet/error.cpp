@@ -8,7 +8,8 @@ const char* kindName(ErrorKind kind)
     case ErrorKind::Io: return "cannot read file";
     case ErrorKind::NotADatabase: return "not a database";
     case ErrorKind::UnknownVersion: return "unknown database version";
-    case ErrorKind::Password: return "database has a password";
+    case ErrorKind::Password: return "the database needs a password";
+    case ErrorKind::WrongPassword: return "wrong password";
     case ErrorKind::Encrypted: return "database is encrypted";
     case ErrorKind::Damaged: return "database is damaged";
     case ErrorKind::NotFound: return "not found";

@@ -13,8 +13,9 @@ enum class ErrorKind {
     Io,             // the file cannot be opened or read
     NotADatabase,   // not a Jet/ACE file at all
     UnknownVersion, // a Jet/ACE file of a version this engine does not know
-    Password,       // protected by a database password that was not given
-    Encrypted,      // pages are encrypted
+    Password,       // protected by a password that was not given
+    WrongPassword,  // protected by a password other than the one given
+    Encrypted,      // encrypted in a way this engine does not read, or its encryption header is damaged
     Damaged,        // truncated or inconsistent structures
     NotFound,       // a table or column that does not exist
     LinkUnavailable // a linked table whose source cannot be read

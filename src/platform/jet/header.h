@@ -10,12 +10,13 @@
 //   0x3E    4     page encryption key, 0 when the pages are plain (masked)
 //   0x42    20/40 database password: Jet 3 bytes; Jet 4 UCS-2, also masked with the creation date
 //   0x72    8     creation date (Jet 4 / ACE, masked)
-//   0x299   2+L   ACE: Office EncryptionInfo, in clear
+//   0x299   2+L   ACE: Office EncryptionInfo, in clear (office_crypto.h)
 
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kova::jet {
 
@@ -24,8 +25,11 @@ struct Header {
     std::uint16_t codePage;
 };
 
-// Reads and checks the header; sets the page size of `file`. Raises NotADatabase,
-// UnknownVersion, Encrypted, Password or Damaged for a file this engine must not read.
-Header readHeader(PageFile& file);
+// Reads and checks the header; sets the page size of `file` and, for a protected file, the codec
+// of its pages once `password` is known to fit (an empty password is none). Nothing past page 0
+// is read before that. Raises NotADatabase, UnknownVersion, Password (none given),
+// WrongPassword, Encrypted (a scheme not read, or a damaged encryption header) or Damaged for a
+// file this engine must not read.
+Header readHeader(PageFile& file, std::string_view password = {});
 
 } // namespace kova::jet

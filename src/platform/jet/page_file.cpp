@@ -81,9 +81,10 @@ void PageFile::readInto(std::uint64_t offset, std::uint8_t* out, std::size_t len
     }
 }
 
-void PageFile::setPageSize(std::uint32_t pageSize)
+void PageFile::setPageSize(std::uint32_t pageSize, std::shared_ptr<const PageCodec> codec)
 {
     pageSize_ = pageSize;
+    codec_ = std::move(codec);
     std::uint64_t count = size_ / pageSize;
     pageCount_ = count > 0xFFFFFFu ? 0xFFFFFFu : static_cast<std::uint32_t>(count);
     cache_.clear();
@@ -109,6 +110,7 @@ Page PageFile::page(std::uint32_t number)
     }
     lastRead_ = number;
     auto buffer = std::make_shared<std::vector<std::uint8_t>>(readAt(std::uint64_t{number} * pageSize_, pageSize_));
+    decode(number, buffer->data());
     std::shared_ptr<const std::uint8_t> data(buffer, buffer->data());
     if (cache_.size() >= kCachePages) {
         cache_.erase(lru_.back());
@@ -130,6 +132,8 @@ Page PageFile::readRun(std::uint32_t number)
             run_ = std::make_shared<std::vector<std::uint8_t>>(std::size_t{kRunPages} * pageSize_);
         runCount_ = 0;
         readInto(std::uint64_t{number} * pageSize_, run_->data(), length);
+        for (std::uint32_t i = 0; i < count; ++i)
+            decode(number + i, run_->data() + std::size_t{i} * pageSize_);
         runFirst_ = number;
         runCount_ = count;
     }

@@ -10,6 +10,7 @@
 // over a large table does not push out the pages that are read again and again.
 
 #include "platform/jet/bytes.h"
+#include "platform/jet/page_codec.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -51,7 +52,9 @@ public:
     // Reads `length` bytes at `offset`; short reads are an error.
     std::vector<std::uint8_t> readAt(std::uint64_t offset, std::size_t length) const;
 
-    void setPageSize(std::uint32_t pageSize);
+    // Sets the page size and, for a protected file, the codec that decodes each page read after
+    // page 0 (once, as it is read: cached and read-ahead pages are plain).
+    void setPageSize(std::uint32_t pageSize, std::shared_ptr<const PageCodec> codec = nullptr);
     std::uint32_t pageSize() const { return pageSize_; }
     std::uint32_t pageCount() const { return pageCount_; }
 
@@ -62,12 +65,18 @@ public:
 private:
     void readInto(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
     Page readRun(std::uint32_t number);
+    void decode(std::uint32_t number, std::uint8_t* data) const
+    {
+        if (codec_ && number != 0)
+            codec_->decode(number, data, pageSize_);
+    }
 
     std::filesystem::path path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::uint32_t pageSize_ = 0;
     std::uint32_t pageCount_ = 0;
+    std::shared_ptr<const PageCodec> codec_;
 
     static constexpr std::size_t kCachePages = 256;
     std::list<std::uint32_t> lru_; // most recent first

@@ -5,6 +5,7 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
+#include "platform/dao/password_store.h"
 #include "platform/dao/workspace.h"
 #include "platform/jet/value.h"
 
@@ -241,13 +242,6 @@ std::string str(const QJsonValue& value)
     return value.toString().toStdString();
 }
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 template <typename Set>
 std::string listed(const Set& names)
 {
@@ -267,30 +261,29 @@ protected:
                     kova::dao::DataControl& control);
 };
 
+// A protected file is refused without its password and with a wrong one, each with its reason,
+// before any table can be reached; it then reads with the password its expectation names.
 void Fixture::checkProtected(const QJsonObject& expected, const std::string& path)
 {
-    const bool encrypted = str(expected["header"].toObject()["database_key"]).find_first_not_of('0') != std::string::npos;
-    const std::string mentions = encrypted ? "encrypt" : "password";
-    try {
-        auto database = kova::dao::DBEngine::workspace(0).openDatabase(path);
-        ADD_FAILURE() << "the protected file opened and lists " << database->tableDefCount() << " tables";
-    } catch (const DaoError& e) {
-        EXPECT_EQ(e.number(), kova::dao::kNotAValidPassword) << e.description();
-        EXPECT_NE(lower(e.description()).find(mentions), std::string::npos)
-            << "the description does not mention '" << mentions << "': " << e.description();
-    }
-    // Nor can a data control reach the tables that a reader ignoring the protection would see.
-    for (const QJsonValue& t : expected["tables"].toArray()) {
-        kova::dao::DataControl control;
-        control.databaseName = path;
-        control.recordSource = str(t.toObject()["name"]);
+    ASSERT_FALSE(kova::dao::PasswordStore::instance().has(path)) << "the password is known before it was given";
+    const struct {
+        std::string password;
+        std::string reason;
+    } refusals[] = {{"", "the database needs a password"}, {"wrong", "wrong password"}, {"Password", "wrong password"}};
+    for (const auto& refusal : refusals) {
         try {
-            control.refresh();
-            ADD_FAILURE() << "table '" << control.recordSource << "' of the protected file was opened";
+            auto database = kova::dao::DBEngine::workspace(0).openDatabase(path, refusal.password);
+            ADD_FAILURE() << "the protected file opened with '" << refusal.password << "'";
         } catch (const DaoError& e) {
             EXPECT_EQ(e.number(), kova::dao::kNotAValidPassword) << e.description();
+            EXPECT_NE(e.description().find(refusal.reason), std::string::npos) << e.description();
         }
+        kova::dao::DataControl control;
+        control.databaseName = path;
+        control.recordSource = str(expected["tables"].toArray().first().toObject()["name"]);
+        EXPECT_THROW(control.refresh(), DaoError) << "a table of the protected file was opened";
     }
+    ASSERT_FALSE(kova::dao::PasswordStore::instance().has(path)) << "a wrong password was kept";
 }
 
 void Fixture::checkTableList(const QJsonObject& expected, kova::dao::Database& database)
@@ -421,13 +414,17 @@ TEST_P(Fixture, MatchesExpectation)
     const std::string path = (kFixtures / str(expected["file"])).string();
     SCOPED_TRACE("file " + str(expected["file"]));
 
+    std::string password;
     if (expected["protected"].toBool()) {
         checkProtected(expected, path);
-        return;
+        // Every protected fixture's password is "password", as in the tests of the files' source;
+        // the encrypted one's expectation also names it.
+        password = expected.contains("tables_read_with_password") ? str(expected["tables_read_with_password"])
+                                                                   : "password";
     }
     std::shared_ptr<kova::dao::Database> database;
     try {
-        database = kova::dao::DBEngine::workspace(0).openDatabase(path);
+        database = kova::dao::DBEngine::workspace(0).openDatabase(path, password);
     } catch (const DaoError& e) {
         FAIL() << "opening: DaoError " << e.number() << ": " << e.description();
     }

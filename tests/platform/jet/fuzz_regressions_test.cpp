@@ -24,6 +24,7 @@ TEST(FuzzRegressions, KeptInputsAreReadWithoutFault)
         {"listing", readListing},
         {"counter", readCounter},
         {"batch_line", readBatchLine},
+        {"protection", readProtection},
     };
     const std::filesystem::path regressions = std::filesystem::path(KOVA_FUZZ_DIR) / "regressions";
     for (const auto& folder : std::filesystem::directory_iterator(regressions)) {

@@ -59,19 +59,20 @@ TEST(Header, RefusesWhatItMustNotReadAndSaysWhy)
         {"unknown version", "jet4/jackcess-testV2000.mdb", [](auto& b) { b[0x14] = 9; }, ErrorKind::UnknownVersion,
          "version byte 9"},
         {"Jet 3 password", "jet3/jackcess-testV1997.mdb", [](auto& b) { flip(b, 0x42, 0x55); }, ErrorKind::Password,
-         "password"},
-        {"encoded Jet 4 pages", "jet4/jackcess-testV2000.mdb", [](auto& b) { flip(b, 0x3E, 0x01); },
-         ErrorKind::Encrypted, "encoded"},
-        {"encrypted ACE pages", "ace/jackcess-testV2007.accdb", [](auto& b) { flip(b, 0x3E, 0x01); },
-         ErrorKind::Encrypted, "encrypted"},
+         "needs a password"},
+        // Plain pages decoded with a key they were not encoded with: the catalog is not found.
+        {"plain Jet 4 pages with a page key", "jet4/jackcess-testV2000.mdb", [](auto& b) { flip(b, 0x3E, 0x01); },
+         ErrorKind::Damaged, "catalog"},
+        {"ACE page key without an encryption header", "ace/jackcess-testV2007.accdb",
+         [](auto& b) { flip(b, 0x3E, 0x01); }, ErrorKind::Encrypted, "cut short"},
         {"truncated after the header", "jet4/jackcess-testV2000.mdb", [](auto& b) { b.resize(6000); },
          ErrorKind::Damaged, "truncated"},
         {"catalog page missing", "jet4/jackcess-testV2000.mdb", [](auto& b) { b[2 * 4096] = 0x01; },
          ErrorKind::Damaged, "catalog"},
         {"Jet 4 password", "../real/protected/mdbreader-password-V2000_with-password.mdb", [](auto&) {},
-         ErrorKind::Password, "password"},
+         ErrorKind::Password, "needs a password"},
         {"ACE password", "../real/protected/mdbreader-password-V2010_with-password.accdb", [](auto&) {},
-         ErrorKind::Encrypted, "agile encryption"},
+         ErrorKind::Password, "needs a password"},
     };
     for (const Refusal& c : cases) {
         std::vector<std::uint8_t> bytes = *c.source ? readFile(fixture(c.source)) : std::vector<std::uint8_t>{};

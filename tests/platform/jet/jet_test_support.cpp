@@ -35,9 +35,9 @@ ScratchFile::~ScratchFile()
     std::filesystem::remove_all(folder_, ec);
 }
 
-std::uint64_t readEverything(const std::filesystem::path& path)
+std::uint64_t readEverything(const std::filesystem::path& path, const std::string& password)
 {
-    Database db(path);
+    Database db(path, password);
     std::uint64_t records = 0;
     for (const CatalogEntry& entry : db.tables()) {
         if (entry.type == ObjectType::LinkedTable)

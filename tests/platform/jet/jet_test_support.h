@@ -23,9 +23,9 @@ private:
     std::filesystem::path path_;
 };
 
-// Opens the database and reads every table definition, every record and every value.
-// Returns the number of records read; raises kova::jet::Error where the file is refused.
-std::uint64_t readEverything(const std::filesystem::path& path);
+// Opens the database (with `password`) and reads every table definition, every record and every
+// value. Returns the number of records read; raises kova::jet::Error where the file is refused.
+std::uint64_t readEverything(const std::filesystem::path& path, const std::string& password = "");
 
 // Little-endian writes into a byte image.
 void put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);

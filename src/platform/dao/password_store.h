@@ -1,0 +1,36 @@
+#pragma once
+// The passwords given for protected database files during this run, one per file, so that a file
+// opened again (the record viewer's data control, a linked table into it) opens without asking.
+// They live in memory only: never written to a file, never shown. A password is wiped from memory
+// when it is replaced or the store goes away.
+
+#include "platform/jet/secret.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace kova::dao {
+
+class PasswordStore {
+public:
+    // The store of this run.
+    static PasswordStore& instance();
+
+    // Keeps `password` for the file at native path `file` (the same file under another spelling of
+    // its path finds it too).
+    void remember(const std::filesystem::path& file, std::string_view password);
+    // The password kept for `file`; empty when there is none.
+    jet::SecretString find(const std::filesystem::path& file) const;
+    bool has(const std::filesystem::path& file) const { return !find(file).empty(); }
+
+private:
+    static std::string key(const std::filesystem::path& file);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, jet::SecretString> passwords_;
+};
+
+} // namespace kova::dao

@@ -1,0 +1,44 @@
+#include "platform/gui/password_dialog.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace kova::gui {
+
+std::unique_ptr<QDialog> newPasswordDialog(QWidget* parent, const QString& fileName)
+{
+    auto dialog = std::make_unique<QDialog>(parent);
+    dialog->setWindowTitle(QStringLiteral("Kova"));
+    dialog->setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* prompt = new QLabel(QStringLiteral("The database \"%1\" is protected. Password:").arg(fileName));
+    prompt->setTextFormat(Qt::PlainText);
+    prompt->setObjectName(QStringLiteral("prompt"));
+    auto* box = new QLineEdit;
+    box->setObjectName(QStringLiteral("password"));
+    box->setEchoMode(QLineEdit::Password);
+    prompt->setBuddy(box);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+    layout->addWidget(prompt);
+    layout->addWidget(box);
+    layout->addWidget(buttons);
+    box->setFocus();
+    return dialog;
+}
+
+std::optional<QString> QtPasswordPrompt::ask(QWidget* parent, const QString& fileName)
+{
+    const std::unique_ptr<QDialog> dialog = newPasswordDialog(parent, fileName);
+    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("password"));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!accepted)
+        return std::nullopt;
+    return box->text();
+}
+
+} // namespace kova::gui
