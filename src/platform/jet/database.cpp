@@ -42,15 +42,15 @@ Database::Database(const std::filesystem::path& path, std::string_view password)
 
 std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
 {
-    if (entry.type == ObjectType::LinkedTable)
-        throw Error(ErrorKind::LinkUnavailable, "'" + entry.name + "' is linked to another database.");
-    if (auto it = cache_.find(entry.id); it != cache_.end())
-        return it->second;
     // A failure names the table through which the definition was read.
     const auto failure = [&entry](Error error) {
         error.table = entry.name;
         return error;
     };
+    if (entry.type == ObjectType::LinkedTable)
+        throw failure(Error(ErrorKind::LinkUnavailable, "'" + entry.name + "' is linked to another database."));
+    if (auto it = cache_.find(entry.id); it != cache_.end())
+        return it->second;
     if (auto it = failed_.find(entry.id); it != failed_.end())
         throw failure(it->second);
     try {

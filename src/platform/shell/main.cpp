@@ -9,13 +9,13 @@
 // cannot be read, 2 for a wrong command line.
 
 #include "platform/files/ansi_text.h"
+#include "platform/files/own_file.h"
 #include "platform/files/text_file.h"
 #include "platform/files/windows_path.h"
 #include "platform/shell/interpreter.h"
 
 #include <clocale>
 #include <cstring>
-#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -40,7 +40,9 @@ int main(int argc, char** argv)
     std::optional<std::string> batch;
     try {
         batch = kova::files::readWholeFile(kova::files::resolveWindowsPath(name));
-    } catch (const std::exception& error) { // files::PathError, files::FileError
+    } catch (const kova::files::PathError& error) {
+        std::cerr << "kova-cmd: " << error.what() << '\n';
+    } catch (const kova::files::FileError& error) {
         std::cerr << "kova-cmd: " << error.what() << '\n';
     }
     if (!batch)
