@@ -5,6 +5,7 @@
 #include "platform/files/windows_path.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/mouse_pointer.h"
+#include "platform/dao/workspace.h"
 #include "platform/gui/password_dialog.h"
 #include "platform/jet/secret.h"
 #include "tables/table_listing.h"
