@@ -3,6 +3,7 @@
 // commands, and the state that the program's windows share.
 
 #include "app/data_control_view.h"
+#include "app/export_action.h"
 #include "platform/dao/database.h"
 #include "platform/gui/open_dialog.h"
 #include "platform/gui/program_starter.h"
@@ -66,6 +67,8 @@ public:
     // The command interpreter that runs the search batch, and how it is started.
     QString interpreter;
     gui::ProgramStarter* starter;
+    // "Export table…" in the table list's context menu.
+    ExportAction* exportAction;
 
     // State shared by the windows.
     std::shared_ptr<dao::Database> CurDb;
