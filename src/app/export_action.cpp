@@ -139,7 +139,7 @@ void ExportAction::exportTable(const QString& table)
     job->table = table.toStdString();
     job->format = choice.filter == 1 ? exporting::Format::JsonLines : exporting::Format::Csv;
     try {
-        job->file = std::make_unique<exporting::TargetFile>(choice.path.toStdString());
+        job->file = std::make_unique<exporting::TargetFile>(choice.path.toStdString(), database);
     } catch (const std::exception& e) {
         messages_.show(window, QStringLiteral("The table cannot be exported: %1").arg(QString::fromUtf8(e.what())));
         return;

@@ -64,10 +64,21 @@ void Output::writeAll(std::string_view bytes)
     }
 }
 
-TargetFile::TargetFile(std::filesystem::path target)
-    : target_(std::move(target)),
-      file_((files::refuseUnlessRegularOrMissing(target_, "write"), files::createBeside(target_, temporary_))),
-      output_(file_.get(), target_)
+namespace {
+
+const std::filesystem::path& checkedTarget(const std::filesystem::path& target, const std::filesystem::path& kept)
+{
+    files::refuseUnlessRegularOrMissing(target, "write");
+    std::error_code error;
+    if (std::filesystem::equivalent(target, kept, error))
+        throw files::FileError("Cannot write '" + target.string() + "': it is the database being exported.");
+    return target;
+}
+
+} // namespace
+
+TargetFile::TargetFile(std::filesystem::path target, const std::filesystem::path& kept)
+    : target_(checkedTarget(target, kept)), file_(files::createBeside(target_, temporary_)), output_(file_.get(), target_)
 {
 }
 

@@ -49,9 +49,10 @@ private:
 // removes its file, so a failed or cancelled export leaves nothing behind.
 class TargetFile {
 public:
-    // Raises files::FileError when the folder takes no new file, or something other than a
-    // regular file is at `target`.
-    explicit TargetFile(std::filesystem::path target);
+    // Raises files::FileError when the folder takes no new file, something other than a regular
+    // file is at `target`, or `target` is the file `kept` (the database being exported), which
+    // the export must never replace.
+    TargetFile(std::filesystem::path target, const std::filesystem::path& kept);
     ~TargetFile();
     TargetFile(const TargetFile&) = delete;
     TargetFile& operator=(const TargetFile&) = delete;

@@ -35,7 +35,7 @@ bool writeTable(dao::Database& database, std::string_view table, Format format, 
 bool exportTable(dao::Database& database, std::string_view table, Format format,
                  const std::filesystem::path& target, const Progress& progress)
 {
-    TargetFile file(target);
+    TargetFile file(target, database.path());
     if (!writeTable(database, table, format, file.output(), progress))
         return false;
     file.commit();

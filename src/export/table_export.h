@@ -21,7 +21,8 @@ using Progress = std::function<bool(std::int64_t written, std::int64_t total)>;
 // records cannot be read (a damaged file), files::FileError when `out` refuses bytes.
 bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress);
 
-// Writes the table into a new file that replaces `target` once complete (TargetFile). Returns
+// Writes the table into a new file that replaces `target` once complete (TargetFile), never the
+// database's own file. Returns
 // false when `progress` stopped it; then, as after an error, no file is left behind.
 bool exportTable(dao::Database& database, std::string_view table, Format format,
                  const std::filesystem::path& target, const Progress& progress);

@@ -475,7 +475,10 @@ TEST(Failures, DamagedFileStopsWithTheReasonAndLeavesNoFile)
 
 TEST(Failures, TargetThatTakesNoFileGivesAClearError)
 {
-    const std::string database = kFixtures + "/real/ace/mdbreader-V2016-currency.accdb";
+    const ScratchFolder databaseFolder;
+    const std::string database = (databaseFolder.path() / "currency.accdb").string();
+    fs::copy_file(kFixtures + "/real/ace/mdbreader-V2016-currency.accdb", database);
+    const std::string original = readFile(database);
     const ScratchFolder folder;
     std::ofstream(folder.path() / "file") << "x";
     struct Case {
@@ -484,13 +487,15 @@ TEST(Failures, TargetThatTakesNoFileGivesAClearError)
     };
     for (const Case& c : {Case{folder.path() / "missing" / "out.csv", "No such file or directory"},
                           Case{folder.path() / "file" / "out.csv", "Not a directory"},
-                          Case{folder.path(), "folder"}}) {
+                          Case{folder.path(), "folder"}, Case{database, "the database being exported"}}) {
         const Outcome run = kovaExport({"--output", c.target.string(), database, "Table"});
         EXPECT_EQ(run.exitCode, 1) << c.target;
         EXPECT_NE(run.err.find("Cannot write '" + c.target.string() + "'"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_EQ(folder.names(), (std::set<std::string>{"file"}));
+        EXPECT_EQ(databaseFolder.names(), (std::set<std::string>{"currency.accdb"}));
     }
+    EXPECT_EQ(readFile(database), original);
     // A full disk under standard output.
     const Outcome full = kovaExport({database, "Table"}, "", "/dev/full");
     EXPECT_EQ(full.exitCode, 1);
