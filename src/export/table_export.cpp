@@ -1,5 +1,7 @@
 #include "export/table_export.h"
 
+#include "platform/dao/dao_error.h"
+
 namespace kova::exporting {
 namespace {
 
@@ -8,28 +10,32 @@ constexpr std::int64_t kProgressEvery = 1024;
 
 } // namespace
 
+// The records are read as the viewer's record set reads them, by position through a cursor on
+// the table, but each record's values are handed to the writer as they come, never copied.
 bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress)
 {
     dao::TableDef& definition = database.tableDef(table);
     const std::vector<dao::FieldDef> fields = definition.fields();
-    dao::Recordset records(definition.source(), fields);
-    const std::int64_t total = records.recordCount();
-    if (!progress(0, total))
-        return false;
-
-    const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, fields);
-    writer->begin(out);
-    std::vector<dao::Variant> values(fields.size());
-    std::int64_t written = 0;
-    for (; !records.eof(); records.move(1)) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = records.field(static_cast<int>(i)).value;
-        writer->record(out, values);
-        if (++written % kProgressEvery == 0 && !progress(written, total))
+    const dao::TableSource source = definition.source();
+    try {
+        jet::TableCursor cursor = source.database->cursor(*source.table);
+        const auto total = static_cast<std::int64_t>(cursor.count());
+        if (!progress(0, total))
             return false;
+
+        const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, fields);
+        writer->begin(out);
+        std::int64_t written = 0;
+        while (cursor.seek(static_cast<std::uint64_t>(written))) {
+            writer->record(out, source.database->values(*source.table, cursor.row()));
+            if (++written % kProgressEvery == 0 && !progress(written, total))
+                return false;
+        }
+        out.flush();
+        return progress(written, total);
+    } catch (const jet::Error& e) {
+        throw dao::fromEngine(e);
     }
-    out.flush();
-    return progress(written, total);
 }
 
 bool exportTable(dao::Database& database, std::string_view table, Format format,
