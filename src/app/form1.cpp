@@ -122,6 +122,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     connect(List2, &QListWidget::itemClicked, this, &Form1::tableListClicked);
     connect(Command5, &QPushButton::clicked, this, &Form1::findMdbs);
     List2->installEventFilter(this);
+    exportAction = new ExportAction(List2, messages_, [this] { return CurDb ? CurDb->path() : std::filesystem::path(); });
 }
 
 void Form1::startUp()

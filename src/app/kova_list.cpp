@@ -150,19 +150,6 @@ std::optional<double> parseRecordNumber(const std::string& text)
     return value;
 }
 
-// Reads the password of the database at `path` from the first line of standard input and keeps it
-// for that file, in memory only, for the opens that follow. An empty line is no password.
-void takePasswordFromStdin(const std::string& path)
-{
-    jet::SecretString line;
-    line.reserve(256);
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (!line.empty())
-        dao::PasswordStore::instance().remember(dao::databaseFile(path), line);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,7 +165,7 @@ int main(int argc, char** argv)
     }
     try {
         if (passwordStdin)
-            takePasswordFromStdin(args[1]);
+            dao::rememberPasswordLine(std::cin, args[1]);
         if (count == 2) {
             listTables(args[1]);
         } else {

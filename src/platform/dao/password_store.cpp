@@ -1,5 +1,9 @@
 #include "platform/dao/password_store.h"
 
+#include "platform/dao/workspace.h"
+
+#include <string>
+
 namespace kova::dao {
 
 PasswordStore& PasswordStore::instance()
@@ -27,6 +31,17 @@ jet::SecretString PasswordStore::find(const std::filesystem::path& file) const
     const std::lock_guard lock(mutex_);
     const auto it = passwords_.find(key(file));
     return it == passwords_.end() ? jet::SecretString() : it->second;
+}
+
+void rememberPasswordLine(std::istream& in, std::string_view path)
+{
+    jet::SecretString line;
+    line.reserve(256);
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (!line.empty())
+        PasswordStore::instance().remember(databaseFile(path), line);
 }
 
 } // namespace kova::dao

@@ -7,6 +7,7 @@
 #include "platform/jet/secret.h"
 
 #include <filesystem>
+#include <istream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,5 +33,11 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, jet::SecretString> passwords_;
 };
+
+// Reads the password of the database at `path` (as a user gives it) from the first line of `in`,
+// a CR before its end dropped, and keeps it for that file for the opens that follow. An empty line
+// is no password. This is how the command-line programs take a password: never from an argument
+// or the environment, where other users and logs could see it.
+void rememberPasswordLine(std::istream& in, std::string_view path);
 
 } // namespace kova::dao

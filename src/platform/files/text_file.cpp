@@ -10,10 +10,9 @@
 #include <unistd.h>
 
 namespace kova::files {
-namespace {
 
-// A new, empty file beside `file`, under a name made up here. O_EXCL with O_NOFOLLOW creates the
-// file or fails: a link or any other entry already at the name is never opened.
+// O_EXCL with O_NOFOLLOW creates the file or fails: a link or any other entry already at the
+// name is never opened.
 OwnFile createBeside(const std::filesystem::path& file, std::filesystem::path& created)
 {
     std::random_device random;
@@ -32,8 +31,6 @@ OwnFile createBeside(const std::filesystem::path& file, std::filesystem::path& c
     }
     failOnFile("write", file, errno);
 }
-
-} // namespace
 
 std::string readWholeFile(const std::filesystem::path& file)
 {

@@ -3,6 +3,8 @@
 // symbolic link, a FIFO, a device or a folder in a file's place is refused with FileError, never
 // read from or written through.
 
+#include "platform/files/own_file.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,5 +18,9 @@ std::string readWholeFile(const std::filesystem::path& file);
 // of a name no other file has, and moved into place only when complete, so a failure never leaves
 // a half-written file. Raises FileError.
 void writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
+
+// A new, empty file beside `file`, named after it with ".new-" and eight random letters, and its
+// name in `created`; raises FileError naming `file` when the folder takes no new file.
+OwnFile createBeside(const std::filesystem::path& file, std::filesystem::path& created);
 
 } // namespace kova::files

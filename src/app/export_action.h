@@ -1,0 +1,78 @@
+#pragma once
+// "Export table…": the context menu of the table list (right click, or the menu key) and the
+// export it starts. A Save dialog asks for the file and its kind (CSV or JSON Lines); the export
+// then runs on a thread of its own, with a database handle of its own, while a progress dialog
+// with a Cancel button shows for tables that take more than a moment. The file appears under its
+// name only when complete; a failure or a cancel leaves none. One export runs at a time.
+
+#include "export/output.h"
+#include "platform/gui/save_dialog.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QProgressDialog;
+class QThread;
+class QTimer;
+
+namespace kova::gui {
+class MessageBox;
+}
+
+namespace kova::app {
+
+class ExportAction : public QObject {
+    Q_OBJECT
+public:
+    // Adds the menu to `tableList`; `database` gives the native path of the database that the
+    // list shows (empty when there is none).
+    ExportAction(QListWidget* tableList, gui::MessageBox& messages, std::function<std::filesystem::path()> database);
+    // Cancels a running export and waits for its thread.
+    ~ExportAction() override;
+
+    // The Save dialog; tests put a recorder in its place.
+    gui::SaveDialog* saveDialog;
+
+    // The context menu while it is open, else null.
+    QMenu* menu() const;
+    // The progress dialog while an export runs, else null.
+    QProgressDialog* progress() const;
+
+    // Asks for the file and starts exporting table `table`.
+    void exportTable(const QString& table);
+
+signals:
+    // An export has ended: written, failed or cancelled.
+    void finished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Job;
+    void showMenu(QListWidgetItem* item, const QPoint& where);
+    void showProgress();
+    void jobEnded();
+
+    QListWidget* tableList_;
+    gui::MessageBox& messages_;
+    std::function<std::filesystem::path()> database_;
+    gui::QtSaveDialog qtSaveDialog_;
+    QPointer<QMenu> menu_;
+    QPointer<QProgressDialog> progress_;
+    QTimer* progressTimer_;
+    std::unique_ptr<Job> job_;
+    QThread* thread_ = nullptr;
+};
+
+} // namespace kova::app

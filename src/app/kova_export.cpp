@@ -1,0 +1,164 @@
+// kova-export: one table of a database, whole and exact, as CSV or JSON Lines.
+//
+//   kova-export [--format csv|jsonl] [--output FILE] [--password-stdin] DATABASE TABLE
+//
+// CSV by default; standard output without --output. With --output the records go into a new
+// file beside FILE that replaces it only once complete, so an export that fails or is
+// interrupted (SIGINT, SIGTERM) leaves no half file. DATABASE is a path as a user gives it (a
+// Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
+// standard error when the export fails, 2 on a wrong command line, 3 on a fault of this program.
+
+#include "export/table_export.h"
+#include "platform/dao/dao_error.h"
+#include "platform/dao/password_store.h"
+#include "platform/dao/workspace.h"
+#include "platform/files/own_file.h"
+
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace kova;
+
+constexpr const char* kUsage = "usage: kova-export [--format csv|jsonl] [--output FILE] [--password-stdin] DATABASE TABLE\n";
+
+struct Options {
+    exporting::Format format = exporting::Format::Csv;
+    std::optional<std::string> output;
+    bool passwordFromStdin = false;
+    std::string database;
+    std::string table;
+};
+
+std::optional<Options> parse(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> operands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--format" && hasValue) {
+            const std::string_view format = argv[++i];
+            if (format == "csv")
+                options.format = exporting::Format::Csv;
+            else if (format == "jsonl")
+                options.format = exporting::Format::JsonLines;
+            else
+                return std::nullopt;
+        } else if (argument == "--output" && hasValue) {
+            options.output = argv[++i];
+        } else if (argument == "--password-stdin") {
+            options.passwordFromStdin = true;
+        } else if (argument == "--") {
+            operands.insert(operands.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (argument.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            operands.emplace_back(argument);
+        }
+    }
+    if (operands.size() != 2)
+        return std::nullopt;
+    options.database = operands[0];
+    options.table = operands[1];
+    return options;
+}
+
+// Names and messages from the file go to a terminal: control characters come out as "\xHH".
+std::string printable(std::string_view text)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F)
+            out += std::string("\\x") + kDigits[b >> 4] + kDigits[b & 0xF];
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The user tables of the database, one a line, for a table name that names none of them.
+std::string tableNames(dao::Database& database)
+{
+    std::string names;
+    for (int i = 0; i < database.tableDefCount(); ++i) {
+        dao::TableDef& table = database.tableDef(i);
+        if ((table.attributes() & dao::kSystemObject) == 0)
+            names += "  " + printable(table.name()) + '\n';
+    }
+    return names.empty() ? "  (none)\n" : names;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void interrupt(int)
+{
+    interrupted = 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    try {
+        if (options->passwordFromStdin)
+            dao::rememberPasswordLine(std::cin, options->database);
+        std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
+        try {
+            database->tableDef(options->table);
+        } catch (const dao::DaoError& e) {
+            if (e.number() != dao::kItemNotFound)
+                throw;
+            std::cerr << "kova-export: the database has no table '" << printable(options->table)
+                      << "'. Its tables are:\n" << tableNames(*database);
+            return 1;
+        }
+
+        const exporting::Progress untilInterrupted = [](std::int64_t, std::int64_t) { return interrupted == 0; };
+        bool complete = false;
+        if (options->output) {
+            struct sigaction action {};
+            action.sa_handler = interrupt;
+            sigaction(SIGINT, &action, nullptr);
+            sigaction(SIGTERM, &action, nullptr);
+            complete = exporting::exportTable(*database, options->table, options->format, *options->output, untilInterrupted);
+        } else {
+            exporting::Output out(STDOUT_FILENO, "standard output");
+            if (::isatty(STDOUT_FILENO))
+                out.escapeControls();
+            complete = exporting::writeTable(*database, options->table, options->format, out, untilInterrupted);
+        }
+        if (!complete) {
+            std::cerr << "kova-export: interrupted; no file written.\n";
+            return 1;
+        }
+    } catch (const dao::DaoError& e) {
+        std::cerr << "kova-export: " << printable(e.what()) << '\n';
+        return 1;
+    } catch (const files::FileError& e) {
+        std::cerr << "kova-export: " << printable(e.what()) << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        // Not a failure of the database or the output but a fault of this program: said as such.
+        std::cerr << "kova-export: internal error: " << printable(e.what()) << '\n';
+        return 3;
+    }
+    return 0;
+}

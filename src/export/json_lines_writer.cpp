@@ -1,0 +1,137 @@
+#include "export/json_lines_writer.h"
+
+#include "export/exact_text.h"
+#include "platform/files/ansi_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <type_traits>
+
+namespace kova::exporting {
+namespace {
+
+// Bytes that a JSON string holds as they are: printable ASCII but the quote and the backslash.
+bool plain(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
+void appendEscape(std::string& out, unsigned code)
+{
+    constexpr char kDigits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kDigits[(code >> shift) & 0xF];
+}
+
+void appendValue(std::string& out, const dao::Variant& value)
+{
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                out += "null";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out += v ? "true" : "false";
+            } else if constexpr (std::is_integral_v<T>) {
+                char buffer[24];
+                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+            } else if constexpr (std::is_floating_point_v<T>) {
+                const bool finite = std::isfinite(v);
+                if (!finite)
+                    out += '"';
+                appendNumber(out, v);
+                if (!finite)
+                    out += '"';
+            } else if constexpr (std::is_same_v<T, jet::Currency>) {
+                appendCurrency(out, v);
+            } else if constexpr (std::is_same_v<T, jet::DateTime>) {
+                out += '"';
+                appendDate(out, v);
+                out += '"';
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                appendJsonString(out, v);
+            } else if constexpr (std::is_same_v<T, jet::Binary>) {
+                out += '"';
+                appendBase64(out, v.bytes);
+                out += '"';
+            } else if constexpr (std::is_same_v<T, jet::Guid>) {
+                out += '"';
+                out += jet::guidText(v);
+                out += '"';
+            } else {
+                static_assert(std::is_same_v<T, jet::Decimal>);
+                out += jet::decimalText(v);
+            }
+        },
+        value);
+}
+
+} // namespace
+
+void appendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && plain(static_cast<unsigned char>(text[end])))
+            ++end;
+        out.append(text.substr(at, end - at));
+        if (end == text.size())
+            break;
+        at = end;
+        const auto c = static_cast<unsigned char>(text[at]);
+        switch (c) {
+        case '"': out += "\\\""; ++at; continue;
+        case '\\': out += "\\\\"; ++at; continue;
+        case '\n': out += "\\n"; ++at; continue;
+        case '\r': out += "\\r"; ++at; continue;
+        case '\t': out += "\\t"; ++at; continue;
+        default: break;
+        }
+        if (c < 0x80) { // the other C0 controls and DEL
+            appendEscape(out, c);
+            ++at;
+            continue;
+        }
+        const std::size_t length = files::wellFormedLength(text.substr(at));
+        if (length == 0) {
+            appendEscape(out, 0xFFFD);
+            ++at;
+        } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) { // C1
+            appendEscape(out, static_cast<unsigned char>(text[at + 1]));
+            at += 2;
+        } else {
+            out.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    out += '"';
+}
+
+JsonLinesWriter::JsonLinesWriter(const std::vector<dao::FieldDef>& fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string key = i == 0 ? "{" : ",";
+        appendJsonString(key, fields[i].name);
+        key += ':';
+        keys_.push_back(std::move(key));
+    }
+}
+
+void JsonLinesWriter::begin(Output&)
+{
+}
+
+void JsonLinesWriter::record(Output& out, const std::vector<dao::Variant>& values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out.text += keys_[i];
+        appendValue(out.text, values[i]);
+    }
+    out.text += values.empty() ? "{}\n" : "}\n";
+    out.written();
+}
+
+} // namespace kova::exporting

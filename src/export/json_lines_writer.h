@@ -1,0 +1,31 @@
+#pragma once
+// JSON Lines: one JSON object per record and line (LF), the field names as keys in field order.
+//
+// Values: Null is null; Yes/No true or false; whole numbers, Single, Double, Currency and Decimal
+// JSON numbers with every digit they hold (exact_text.h), but NaN and the infinities, which JSON
+// numbers cannot hold, the strings "nan", "inf" and "-inf"; dates strings in ISO 8601; text
+// strings; binary base64 strings; GUIDs "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}". In strings,
+// control characters (C0, DEL and C1) are escaped, and a byte that is not part of well-formed
+// UTF-8 becomes U+FFFD, so that every line is valid JSON.
+
+#include "export/record_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace kova::exporting {
+
+class JsonLinesWriter : public RecordWriter {
+public:
+    explicit JsonLinesWriter(const std::vector<dao::FieldDef>& fields);
+    void begin(Output& out) override;
+    void record(Output& out, const std::vector<dao::Variant>& values) override;
+
+private:
+    std::vector<std::string> keys_; // `{"name":` for the first field, `,"name":` for the others
+};
+
+// `text` as a JSON string, quotes included.
+void appendJsonString(std::string& out, std::string_view text);
+
+} // namespace kova::exporting

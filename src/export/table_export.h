@@ -1,0 +1,30 @@
+#pragma once
+// Exporting a table: its records in the order the record viewer shows them (stored order), one
+// at a time, so that memory stays small whatever the size of the table.
+
+#include "export/record_writer.h"
+#include "platform/dao/database.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace kova::exporting {
+
+// Called before the first record, now and then on the way and after the last record, with the
+// number of records written and the table's record count; returns false to stop the export.
+using Progress = std::function<bool(std::int64_t written, std::int64_t total)>;
+
+// Writes table `table` of `database` to `out` in `format`, every byte of it flushed. Returns
+// false when `progress` stopped it. Raises dao::DaoError when the table does not exist or its
+// records cannot be read (a damaged file), files::FileError when `out` refuses bytes.
+bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress);
+
+// Writes the table into a new file that replaces `target` once complete (TargetFile), never the
+// database's own file. Returns
+// false when `progress` stopped it; then, as after an error, no file is left behind.
+bool exportTable(dao::Database& database, std::string_view table, Format format,
+                 const std::filesystem::path& target, const Progress& progress);
+
+} // namespace kova::exporting

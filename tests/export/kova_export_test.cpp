@@ -1,0 +1,539 @@
+// kova-export through the real executable: every table of the real files against its expectation
+// file (the sampled values and the digest over all records, in JSON Lines and in CSV), generated
+// tables with a 10 MB memo and with many records, and the failures: a damaged file, a folder that
+// takes no file, a full disk, a table that does not exist, a protected database.
+
+#include "exported_records.h"
+#include "generated_file.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+using namespace kova;
+using namespace kova::exporting::test;
+namespace fs = std::filesystem;
+
+const std::string kFixtures = KOVA_FIXTURES;
+
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kova-export-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a scratch folder");
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+    // The names in the folder.
+    std::set<std::string> names() const
+    {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(path_))
+            found.insert(entry.path().filename().string());
+        return found;
+    }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs kova-export with `arguments`, `input` on its standard input, and its standard output into
+// `stdoutFile` when given (then `out` stays empty).
+Outcome kovaExport(const std::vector<std::string>& arguments, const std::string& input = "",
+                   const std::string& stdoutFile = "")
+{
+    const ScratchFolder io;
+    const fs::path in = io.path() / "in", out = io.path() / "out", err = io.path() / "err";
+    std::ofstream(in, std::ios::binary) << input;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? out.c_str() : stdoutFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv{const_cast<char*>(KOVA_EXPORT)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, KOVA_EXPORT, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("kova-export does not start");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "kova-export ended by a signal";
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutFile.empty() ? readFile(out) : "", readFile(err)};
+}
+
+QJsonObject expectation(const QString& file)
+{
+    QFile json(file);
+    EXPECT_TRUE(json.open(QIODevice::ReadOnly)) << file.toStdString();
+    return QJsonDocument::fromJson(json.readAll()).object();
+}
+
+// --- the expectation files' canonical values -----------------------------------------------------
+
+struct Column {
+    std::string name;
+    int daoType; // 0 where there is none
+    bool excluded;
+    bool binary; // Binary, OLE, and types the engine does not know, which it gives as bytes
+    std::size_t exported = 0; // the field's place in the export
+};
+
+bool isBinary(const Column& c)
+{
+    return c.binary;
+}
+
+bool isText(const Column& c)
+{
+    return c.daoType == 10 || c.daoType == 12;
+}
+
+// An exported date "YYYY-MM-DDTHH:MM:SS[.mmm]" in the expectation's form: a blank for the T,
+// the milliseconds dropped. Other strings stay as they are.
+std::string canonicalDate(const std::string& text)
+{
+    const bool iso = text.size() >= 19 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':';
+    return iso ? text.substr(0, 10) + ' ' + text.substr(11, 8) : text;
+}
+
+// The digest's field text of an exported value (see the fixtures' README).
+std::string digestField(const JsonValue& value, const Column& column)
+{
+    switch (value.kind) {
+    case JsonValue::Null: return "\\N";
+    case JsonValue::Boolean:
+    case JsonValue::Number: return value.text;
+    case JsonValue::String: break;
+    }
+    if (isBinary(column))
+        return toHex(fromBase64(value.text));
+    std::string field;
+    for (const char c : isText(column) ? value.text : canonicalDate(value.text)) {
+        switch (c) {
+        case '\\': field += "\\\\"; break;
+        case '\t': field += "\\t"; break;
+        case '\n': field += "\\n"; break;
+        case '\r': field += "\\r"; break;
+        default: field += c;
+        }
+    }
+    return field;
+}
+
+// Where the exported value differs from the canonical one, what each is; empty when they agree.
+std::string sampleMismatch(const JsonValue& value, const QJsonValue& canonical, const Column& column)
+{
+    std::string exported = value.text;
+    std::string wanted;
+    if (canonical.isNull()) {
+        wanted = "null";
+    } else if (canonical.isBool()) {
+        wanted = canonical.toBool() ? "true" : "false";
+    } else if (canonical.isDouble()) {
+        wanted = std::to_string(canonical.toInteger());
+    } else if (canonical.isString()) {
+        wanted = canonical.toString().toStdString();
+        if (value.kind == JsonValue::String && !isText(column))
+            exported = canonicalDate(value.text);
+    } else {
+        const QJsonObject binary = canonical.toObject();
+        wanted = binary["hex"].toString().toStdString() + " (" + std::to_string(binary["len"].toInteger()) + " bytes)";
+        const std::vector<std::uint8_t> bytes = fromBase64(value.text);
+        exported = toHex({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 64))})
+                   + " (" + std::to_string(bytes.size()) + " bytes)";
+    }
+    if (exported == wanted && (value.kind == JsonValue::Null) == canonical.isNull())
+        return {};
+    return "exported " + exported + ", expected " + wanted;
+}
+
+// The CSV field of an exported JSON value: the same text, binary in hex instead of base64, and
+// Null the only unquoted empty field.
+CsvField csvForm(const JsonValue& value, const Column& column)
+{
+    switch (value.kind) {
+    case JsonValue::Null: return {"", false};
+    case JsonValue::Boolean:
+    case JsonValue::Number: return {value.text, false};
+    case JsonValue::String: break;
+    }
+    std::string text = isBinary(column) ? toHex(fromBase64(value.text)) : value.text;
+    const bool quoted = text.empty() || text.find_first_of(",\"\r\n") != std::string::npos;
+    return {text, quoted};
+}
+
+// The CSV export holds the same records as the JSON Lines export.
+void expectSameRecords(const std::string& csv, const std::vector<JsonRecord>& records,
+                       const std::vector<Column>& columns, const std::string& where)
+{
+    const std::vector<std::vector<CsvField>> rows = parseCsv(csv);
+    ASSERT_EQ(rows.size(), records.size() + 1) << where;
+    ASSERT_EQ(rows[0].size(), columns.size()) << where;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        EXPECT_EQ(rows[0][c].text, columns[c].name) << where;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        ASSERT_EQ(rows[r + 1].size(), columns.size()) << where << " record " << r + 1;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const CsvField wanted = csvForm(records[r].values[c], columns[c]);
+            const CsvField& got = rows[r + 1][c];
+            EXPECT_TRUE(got.text == wanted.text && (got.text.empty() ? got.quoted == wanted.quoted : true))
+                << where << " record " << r + 1 << " field " << columns[c].name << ": CSV [" << got.text
+                << "] quoted " << got.quoted << ", JSON [" << wanted.text << "]";
+        }
+    }
+}
+
+std::string digestOf(const std::vector<std::string>& lines)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        digest.addData(QByteArray::fromStdString((i > 0 ? "\n" : "") + lines[i]));
+    return digest.result().toHex().toStdString();
+}
+
+TEST(Fixtures, EveryTableComesOutWithItsCanonicalValuesInBothFormats)
+{
+    int tables = 0;
+    std::set<std::string> otherOrder, otherFieldOrder;
+    for (const char* folder : {"jet3", "jet4", "ace"}) {
+        QDirIterator files(QString::fromStdString(kFixtures + "/expected/" + folder), {"*.json"}, QDir::Files);
+        while (files.hasNext()) {
+            const QJsonObject expected = expectation(files.next());
+            const std::string database = kFixtures + "/" + expected["file"].toString().toStdString();
+            for (const QJsonValue table : expected["tables"].toArray()) {
+                const std::string name = table["name"].toString().toStdString();
+                const std::string where = database + " table " + name;
+                std::vector<Column> columns;
+                const QJsonObject excluded = table["excluded_columns"].toObject();
+                for (const QJsonValue column : table["columns"].toArray()) {
+                    const QString columnName = column["name"].toString();
+                    const int daoType = column["dao_type"].toInt();
+                    const int jetType = column["jet_type"].toString().toInt(nullptr, 16);
+                    columns.push_back({columnName.toStdString(), daoType, excluded.contains(columnName),
+                                       daoType == 9 || daoType == 11 || jetType > 0x14});
+                }
+
+                const Outcome jsonl = kovaExport({"--format", "jsonl", database, name});
+                ASSERT_EQ(jsonl.exitCode, 0) << where << ": " << jsonl.err;
+                const std::vector<JsonRecord> records = parseJsonLines(jsonl.out);
+                ASSERT_EQ(records.size(), static_cast<std::size_t>(table["rows"].toInteger())) << where;
+                ++tables;
+
+                // The fields come in the order of the table's fields collection, which is not the
+                // expectation's column order in a table whose columns were deleted and added; the
+                // CSV header says it.
+                const Outcome csv = kovaExport({database, name});
+                ASSERT_EQ(csv.exitCode, 0) << where << ": " << csv.err;
+                const std::vector<CsvField> header = parseCsv(csv.out.substr(0, csv.out.find("\r\n") + 2)).at(0);
+                ASSERT_EQ(header.size(), columns.size()) << where;
+                std::vector<std::string> names;
+                for (Column& column : columns) {
+                    names.push_back(column.name);
+                    const auto at = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.text == column.name; });
+                    ASSERT_NE(at, header.end()) << where << " has no field " << column.name;
+                    column.exported = static_cast<std::size_t>(at - header.begin());
+                }
+                std::vector<Column> exportOrder = columns;
+                std::sort(exportOrder.begin(), exportOrder.end(), [](const Column& a, const Column& b) { return a.exported < b.exported; });
+                if (!std::equal(names.begin(), names.end(), exportOrder.begin(), exportOrder.end(),
+                                [](const std::string& n, const Column& c) { return n == c.name; }))
+                    otherFieldOrder.insert(expected["file"].toString().toStdString() + " " + name);
+
+                // Each record's field texts, for the digests over all records.
+                std::vector<std::string> lines;
+                for (const JsonRecord& record : records) {
+                    ASSERT_EQ(record.keys.size(), columns.size()) << where;
+                    std::string line;
+                    bool first = true;
+                    for (std::size_t c = 0; c < columns.size(); ++c) {
+                        EXPECT_EQ(record.keys[columns[c].exported], columns[c].name) << where;
+                        if (columns[c].excluded)
+                            continue;
+                        line += first ? "" : "\t";
+                        first = false;
+                        line += digestField(record.values[columns[c].exported], columns[c]);
+                    }
+                    lines.push_back(std::move(line));
+                }
+                // The records come in the order the viewer shows them, which is the expectation's
+                // physical order but where a record was moved to another page: the viewer shows it
+                // at its first place. Then the sampled records are looked up, and the digest taken
+                // over the sorted records.
+                const bool physicalOrder = digestOf(lines) == table["digest"].toString().toStdString();
+                if (!physicalOrder)
+                    otherOrder.insert(expected["file"].toString().toStdString() + " " + name);
+                const QJsonArray sample = table["sample"].toArray();
+                for (qsizetype s = 0; s < sample.size(); ++s) {
+                    const auto mismatch = [&](std::size_t r) {
+                        for (std::size_t c = 0; c < columns.size(); ++c) {
+                            const std::string m = columns[c].excluded ? std::string()
+                                : sampleMismatch(records[r].values[columns[c].exported], sample[s].toArray()[static_cast<qsizetype>(c)], columns[c]);
+                            if (!m.empty())
+                                return "column " + columns[c].name + ": " + m;
+                        }
+                        return std::string();
+                    };
+                    if (physicalOrder) {
+                        EXPECT_EQ(mismatch(static_cast<std::size_t>(s)), "") << where << " record " << s + 1;
+                    } else {
+                        bool found = false;
+                        for (std::size_t r = 0; r < records.size() && !found; ++r)
+                            found = mismatch(r).empty();
+                        EXPECT_TRUE(found) << where << " sampled record " << s + 1 << " is not exported";
+                    }
+                }
+                std::sort(lines.begin(), lines.end());
+                EXPECT_EQ(digestOf(lines), table["digest_unordered"].toString().toStdString()) << where;
+
+                expectSameRecords(csv.out, records, exportOrder, where);
+            }
+        }
+    }
+    EXPECT_GT(tables, 100);
+    // Records the viewer shows at the place of a row moved to another page.
+    EXPECT_EQ(otherOrder, (std::set<std::string>{"real/jet4/jackcess-overflowTestV2000.mdb Table1",
+                                                    "real/ace/jackcess-extDateTestV2019.accdb Table1"}));
+    // Tables whose columns were deleted or inserted: the fields collection has its own order.
+    EXPECT_EQ(otherFieldOrder, (std::set<std::string>{"real/ace/mdbreader-V2016-withdeletedcol.accdb ~TMPCLP517911",
+                                                         "real/ace/mdbreader-V2016-withdeletedcol.accdb ~TMPCLP236321",
+                                                         "real/ace/mdbreader-V2016-withdeletedcol.accdb Table1",
+                                                         "real/ace/mdbreader-V2016-withinsertedcol.accdb Table1"}));
+}
+
+// --- generated tables ----------------------------------------------------------------------------
+
+using generator::ColumnDescription;
+using generator::ColumnKind;
+using generator::TableDescription;
+
+// Each exported value of `records` against the value the generator put there.
+void expectGeneratedValues(const std::vector<JsonRecord>& records, const TableDescription& table)
+{
+    ASSERT_EQ(records.size(), table.rows);
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        ASSERT_EQ(records[r].values.size(), table.columns.size());
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            const std::optional<std::string> wanted = generator::expectedText(table, r, c);
+            const JsonValue& value = records[r].values[c];
+            const ColumnKind kind = table.columns[c].kind;
+            std::string got = value.text;
+            if (value.kind == JsonValue::Null) {
+                EXPECT_FALSE(wanted) << "record " << r + 1 << " column " << c;
+                continue;
+            }
+            ASSERT_TRUE(wanted) << "record " << r + 1 << " column " << c << " is " << value.text;
+            if (kind == ColumnKind::Ole) {
+                got = toHex(fromBase64(value.text), true);
+            } else if (kind == ColumnKind::DateTime) {
+                got = canonicalDate(value.text);
+            } else if (kind == ColumnKind::Single || kind == ColumnKind::Double) {
+                // The generator writes the shortest fixed-point text; both read back as one number.
+                double exported = 0, generated = 0;
+                std::from_chars(got.data(), got.data() + got.size(), exported);
+                std::from_chars(wanted->data(), wanted->data() + wanted->size(), generated);
+                if (kind == ColumnKind::Single)
+                    EXPECT_EQ(static_cast<float>(exported), static_cast<float>(generated)) << got << " " << *wanted;
+                else
+                    EXPECT_EQ(exported, generated) << got << " " << *wanted;
+                continue;
+            }
+            EXPECT_EQ(got, *wanted) << "record " << r + 1 << " column " << c;
+        }
+    }
+}
+
+std::vector<Column> columnsOf(const TableDescription& table)
+{
+    std::vector<Column> columns;
+    for (const ColumnDescription& c : table.columns)
+        columns.push_back({c.name, c.kind == ColumnKind::Memo ? 12 : 0, false, c.kind == ColumnKind::Ole});
+    return columns;
+}
+
+TEST(Generated, TenMegabyteMemosComeOutWhole)
+{
+    const TableDescription table{.name = "Big",
+                                 .columns = {{"Id", ColumnKind::Long}, {"Notes", ColumnKind::Memo}},
+                                 .rows = 2,
+                                 .memoLength = 10 << 20};
+    const generator::test::GeneratedFile file({{table}});
+    const ScratchFolder folder;
+    const fs::path jsonl = folder.path() / "big.jsonl";
+    const Outcome run = kovaExport({"--format", "jsonl", "--output", jsonl.string(), file.path().string(), "Big"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::vector<JsonRecord> records = parseJsonLines(readFile(jsonl));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_GT(records[0].values[1].text.size(), 10'000'000u);
+    expectGeneratedValues(records, table);
+
+    const Outcome csv = kovaExport({file.path().string(), "Big"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    expectSameRecords(csv.out, records, columnsOf(table), "Big");
+}
+
+TEST(Generated, ManyRecordsComeOutInStoredOrder)
+{
+    const TableDescription table{.name = "Many",
+                                 .columns = generator::test::everyKind(),
+                                 .rows = 60000,
+                                 .seed = 5,
+                                 .nullRate = 0.05,
+                                 .deletedRate = 0.02};
+    const generator::test::GeneratedFile file({{table}});
+    const Outcome jsonl = kovaExport({"--format", "jsonl", file.path().string(), "Many"});
+    ASSERT_EQ(jsonl.exitCode, 0) << jsonl.err;
+    const std::vector<JsonRecord> records = parseJsonLines(jsonl.out);
+    expectGeneratedValues(records, table);
+
+    const Outcome csv = kovaExport({"--format", "csv", file.path().string(), "Many"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    expectSameRecords(csv.out, records, columnsOf(table), "Many");
+}
+
+// --- failures ------------------------------------------------------------------------------------
+
+TEST(Failures, DamagedFileStopsWithTheReasonAndLeavesNoFile)
+{
+    const TableDescription table{.name = "T",
+                                 .columns = {{"Id", ColumnKind::Long}, {"Notes", ColumnKind::Memo}},
+                                 .rows = 3000,
+                                 .seed = 3,
+                                 .memoLength = 3000};
+    const ScratchFolder folder;
+    const fs::path database = folder.path() / "damaged.mdb";
+    generator::writeDatabase({{table}}, database);
+    // A memo page two thirds into the file gets garbage after its header.
+    std::string bytes = readFile(database);
+    std::vector<std::size_t> memoPages;
+    for (std::size_t page = 0; (page + 1) * 4096 <= bytes.size(); ++page)
+        if (bytes.compare(page * 4096 + 4, 4, "LVAL") == 0)
+            memoPages.push_back(page);
+    ASSERT_FALSE(memoPages.empty());
+    const std::size_t damaged = memoPages[memoPages.size() * 2 / 3] * 4096;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(damaged + 14), bytes.begin() + static_cast<std::ptrdiff_t>(damaged + 4096), '\xEE');
+    std::ofstream(database, std::ios::binary | std::ios::trunc) << bytes;
+
+    const fs::path target = folder.path() / "out.csv";
+    std::ofstream(target) << "an earlier export\n";
+    for (const char* format : {"csv", "jsonl"}) {
+        const Outcome run = kovaExport({"--format", format, "--output", target.string(), database.string(), "T"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("damaged"), std::string::npos) << run.err;
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"damaged.mdb", "out.csv"}));
+        EXPECT_EQ(readFile(target), "an earlier export\n");
+    }
+}
+
+TEST(Failures, TargetThatTakesNoFileGivesAClearError)
+{
+    const ScratchFolder databaseFolder;
+    const std::string database = (databaseFolder.path() / "currency.accdb").string();
+    fs::copy_file(kFixtures + "/real/ace/mdbreader-V2016-currency.accdb", database);
+    const std::string original = readFile(database);
+    const ScratchFolder folder;
+    std::ofstream(folder.path() / "file") << "x";
+    struct Case {
+        fs::path target;
+        const char* reason;
+    };
+    for (const Case& c : {Case{folder.path() / "missing" / "out.csv", "No such file or directory"},
+                          Case{folder.path() / "file" / "out.csv", "Not a directory"},
+                          Case{folder.path(), "folder"}, Case{database, "the database being exported"}}) {
+        const Outcome run = kovaExport({"--output", c.target.string(), database, "Table"});
+        EXPECT_EQ(run.exitCode, 1) << c.target;
+        EXPECT_NE(run.err.find("Cannot write '" + c.target.string() + "'"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"file"}));
+        EXPECT_EQ(databaseFolder.names(), (std::set<std::string>{"currency.accdb"}));
+    }
+    EXPECT_EQ(readFile(database), original);
+    // A full disk under standard output.
+    const Outcome full = kovaExport({database, "Table"}, "", "/dev/full");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+}
+
+TEST(Failures, UnknownTableListsTheTablesThatExist)
+{
+    const Outcome run = kovaExport({kFixtures + "/real/jet4/jackcess-testV2000.mdb", "Nope\x1b[2J"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kova-export: the database has no table 'Nope\\x1b[2J'. Its tables are:\n  Table1\n  Table2\n  Table3\n  Table4\n")
+        << run.err;
+}
+
+TEST(Failures, WrongCommandLinesShowTheUsage)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"db.mdb"}, {"--format", "xml", "db.mdb", "T"}, {"--output"}, {"--nope", "db.mdb", "T"}}) {
+        const Outcome run = kovaExport(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.rfind("usage: kova-export", 0), 0u) << run.err;
+    }
+}
+
+TEST(Failures, ProtectedDatabaseNeedsItsPassword)
+{
+    QDirIterator files(QString::fromStdString(kFixtures + "/real/protected"), QDir::Files);
+    ASSERT_TRUE(files.hasNext());
+    const std::string database = files.next().toStdString();
+    for (const char* given : {"wrong\n", ""}) {
+        const Outcome run = kovaExport({"--password-stdin", database, "Table1"}, given);
+        EXPECT_EQ(run.exitCode, 1) << given;
+        EXPECT_NE(run.err.find("password"), std::string::npos) << run.err;
+    }
+    const Outcome opened = kovaExport({"--password-stdin", database, "Table1"}, "password\r\n");
+    EXPECT_EQ(opened.exitCode, 0) << opened.err;
+    EXPECT_FALSE(opened.out.empty());
+}
+
+} // namespace
