@@ -92,8 +92,9 @@ protected:
         ASSERT_NE(menu, nullptr);
         QSignalSpy finished(form->exportAction, &ExportAction::finished);
         menu->actions().value(0)->trigger();
-        if (form->exportAction->progress())
+        if (form->exportAction->progress()) {
             ASSERT_TRUE(finished.wait(60000));
+        }
     }
 
     test::ScratchDrive drive;
@@ -119,7 +120,7 @@ TEST_F(ExportTable, RightClickOrMenuKeyOpensTheMenuAndLeavesTheViewerClosed)
 
     // The menu key acts on the current entry.
     form->List2->setCurrentRow(0);
-    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint());
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
     QCoreApplication::sendEvent(form->List2, &key);
     ASSERT_NE(form->exportAction->menu(), nullptr);
     EXPECT_EQ(form->form2(), nullptr);
