@@ -1,6 +1,7 @@
 #include "platform/jet/table_cursor.h"
 
 #include "platform/jet/data_page.h"
+#include "platform/jet/live_counts.h"
 #include "platform/jet/usage_map.h"
 
 namespace kova::jet {
@@ -24,22 +25,17 @@ TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, c
 std::uint16_t TableCursor::liveCount(std::size_t pageIndex)
 {
     std::uint16_t& known = pages_->counts[pageIndex];
-    if (known == TablePages::kUnknownCount) {
-        Page page = file_->page(pages_->pages[pageIndex]);
-        std::uint16_t n = 0;
-        // A listed page that is not a data page of this table holds none of its records.
-        if (page.type() == 0x01 && page.bytes().u32(4) == tablePage_)
-            n = DataPage(page, format_).liveCount();
-        known = n;
-    }
+    if (known == TablePages::kUnknownCount)
+        known = liveRecords(file_->page(pages_->pages[pageIndex]), format_, tablePage_);
     return known;
 }
 
 std::uint64_t TableCursor::count()
 {
+    countLiveRecords(*file_, format_, tablePage_, *pages_);
     std::uint64_t total = 0;
-    for (std::size_t i = 0; i < pages_->pages.size(); ++i)
-        total += liveCount(i);
+    for (const std::uint16_t n : pages_->counts)
+        total += n;
     return total;
 }
 
