@@ -15,7 +15,7 @@ namespace kova::jet::test {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-constexpr std::uint64_t kRecords = 170000; // some 5 000 data pages: more than two parts' worth
+constexpr std::uint64_t kRecords = 230000; // some 4 400 data pages: two parts or more
 
 // One table of kRecords live records, with deleted rows among them, and a small table after it.
 const std::vector<std::uint8_t>& bigTable()
