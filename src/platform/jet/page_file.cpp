@@ -81,20 +81,6 @@ void PageFile::readInto(std::uint64_t offset, std::uint8_t* out, std::size_t len
     }
 }
 
-void PageFile::readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const
-{
-    if (first >= pageCount_ || count > pageCount_ - first)
-        damaged(first, "a page number points past the end of the file");
-    readInto(std::uint64_t{first} * pageSize_, out, std::size_t{count} * pageSize_);
-}
-
-Page PageFile::readPage(std::uint32_t number) const
-{
-    auto buffer = std::make_shared<std::vector<std::uint8_t>>(pageSize_);
-    readPages(number, 1, buffer->data());
-    return Page(number, std::shared_ptr<const std::uint8_t>(buffer, buffer->data()), pageSize_);
-}
-
 void PageFile::willNeed(std::uint32_t first, std::uint32_t count) const
 {
     ::posix_fadvise(fd_, static_cast<off_t>(std::uint64_t{first} * pageSize_),
@@ -108,7 +94,9 @@ void PageFile::setPageSize(std::uint32_t pageSize)
     pageCount_ = count > 0xFFFFFFu ? 0xFFFFFFu : static_cast<std::uint32_t>(count);
     cache_.clear();
     lru_.clear();
-    run_ = PageRun(*this);
+    run_.reset();
+    runCount_ = 0;
+    lastRead_ = 0;
 }
 
 Page PageFile::page(std::uint32_t number)
@@ -119,16 +107,40 @@ Page PageFile::page(std::uint32_t number)
         lru_.splice(lru_.begin(), lru_, it->second.second);
         return Page(number, it->second.first, pageSize_);
     }
-    if (std::optional<Page> walked = run_.page(number))
-        return *walked;
-    Page alone = readPage(number);
+    const bool inRun = number >= runFirst_ && number - runFirst_ < runCount_;
+    const bool follows = number > lastRead_ && number - lastRead_ <= kRunGap;
+    if (inRun || follows) {
+        lastRead_ = number;
+        return readRun(number);
+    }
+    lastRead_ = number;
+    auto buffer = std::make_shared<std::vector<std::uint8_t>>(readAt(std::uint64_t{number} * pageSize_, pageSize_));
+    std::shared_ptr<const std::uint8_t> data(buffer, buffer->data());
     if (cache_.size() >= kCachePages) {
         cache_.erase(lru_.back());
         lru_.pop_back();
     }
     lru_.push_front(number);
-    cache_.emplace(number, std::make_pair(alone.data(), lru_.begin()));
-    return alone;
+    cache_.emplace(number, std::make_pair(data, lru_.begin()));
+    return Page(number, std::move(data), pageSize_);
+}
+
+// Page `number` from the run buffer; a page outside the current run starts a new run there.
+// The buffer is refilled in place unless pages of the previous run are still in use.
+Page PageFile::readRun(std::uint32_t number)
+{
+    if (number < runFirst_ || number - runFirst_ >= runCount_) {
+        const std::uint32_t count = std::min(kRunPages, pageCount_ - number);
+        const std::size_t length = std::size_t{count} * pageSize_;
+        if (!run_ || run_.use_count() > 1 || run_->size() < length)
+            run_ = std::make_shared<std::vector<std::uint8_t>>(std::size_t{kRunPages} * pageSize_);
+        runCount_ = 0;
+        readInto(std::uint64_t{number} * pageSize_, run_->data(), length);
+        runFirst_ = number;
+        runCount_ = count;
+    }
+    const std::size_t offset = std::size_t{number - runFirst_} * pageSize_;
+    return Page(number, std::shared_ptr<const std::uint8_t>(run_, run_->data() + offset), pageSize_);
 }
 
 } // namespace kova::jet

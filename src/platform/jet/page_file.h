@@ -3,16 +3,13 @@
 // read on demand with pread and kept in a small cache, so memory use does not grow with the
 // size of the database. A page number at or past the last whole page of the file is refused.
 //
-// Walks over many pages (reading a catalog, moving through a table) ask for pages in ascending
-// order; they are read in runs (see page_run.h). Run pages bypass the cache, so a walk over a
-// large table does not push out the pages that are read again and again.
-//
-// All pages come off the disk through readPages, which uses pread alone and may be called from
-// several threads at once; the cache and the run of page() belong to one thread.
+// Walks over many pages (counting a table's records, reading a catalog) ask for pages in
+// ascending order. A page asked for shortly after the previous one starts a run: the pages from
+// there on are read with one call into a run buffer and served from it, so that such a walk
+// costs one system call per run rather than one per page. Run pages bypass the cache, so a walk
+// over a large table does not push out the pages that are read again and again.
 
 #include "platform/jet/bytes.h"
-#include "platform/jet/page.h"
-#include "platform/jet/page_run.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +19,22 @@
 #include <vector>
 
 namespace kova::jet {
+
+class Page {
+public:
+    Page() = default;
+    // `data` points to the page's `size` bytes and keeps the buffer that holds them alive.
+    Page(std::uint32_t number, std::shared_ptr<const std::uint8_t> data, std::uint32_t size)
+        : number_(number), size_(size), data_(std::move(data)) {}
+    std::uint32_t number() const { return number_; }
+    Bytes bytes() const { return Bytes(std::span(data_.get(), size_), number_); }
+    std::uint8_t type() const { return data_.get()[0]; }
+
+private:
+    std::uint32_t number_ = 0;
+    std::uint32_t size_ = 0;
+    std::shared_ptr<const std::uint8_t> data_;
+};
 
 class PageFile {
 public:
@@ -37,11 +50,6 @@ public:
 
     // Reads `length` bytes at `offset`; short reads are an error.
     std::vector<std::uint8_t> readAt(std::uint64_t offset, std::size_t length) const;
-    // Reads pages `first` .. `first` + `count` - 1 into `out` (`count` pages); a damaged-file
-    // error when they reach past the last whole page.
-    void readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
-    // Page `number` read on its own into a buffer of its own, past the cache and the run.
-    Page readPage(std::uint32_t number) const;
     // Tells the system that pages `first` .. `first` + `count` - 1 will be read soon, so that
     // it reads those not yet in memory ahead, all at once; a hint only, never an error.
     void willNeed(std::uint32_t first, std::uint32_t count) const;
@@ -56,6 +64,7 @@ public:
 
 private:
     void readInto(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
+    Page readRun(std::uint32_t number);
 
     std::filesystem::path path_;
     int fd_ = -1;
@@ -68,7 +77,14 @@ private:
     std::unordered_map<std::uint32_t,
                        std::pair<std::shared_ptr<const std::uint8_t>, std::list<std::uint32_t>::iterator>>
         cache_;
-    PageRun run_{*this};
+
+    // A page within kRunGap pages after the previous page read starts a run of kRunPages pages.
+    static constexpr std::uint32_t kRunPages = 32;
+    static constexpr std::uint32_t kRunGap = 8;
+    std::shared_ptr<std::vector<std::uint8_t>> run_; // pages runFirst_ .. runFirst_ + runCount_ - 1
+    std::uint32_t runFirst_ = 0;
+    std::uint32_t runCount_ = 0;
+    std::uint32_t lastRead_ = 0; // the page read last outside the cache (0: none yet)
 };
 
 } // namespace kova::jet

@@ -1,10 +1,38 @@
 #include "platform/jet/table_cursor.h"
 
 #include "platform/jet/data_page.h"
-#include "platform/jet/live_counts.h"
 #include "platform/jet/usage_map.h"
 
 namespace kova::jet {
+namespace {
+
+// Asks the system to read ahead the spans of the pages not yet counted (pages at most kSpanGap
+// apart form one span), so that pages not in memory come off the disk in large reads, many at
+// once, rather than a run at a time as the count reaches them.
+void readAhead(const PageFile& file, const TablePages& pages)
+{
+    constexpr std::uint32_t kSpanGap = 32;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    bool open = false;
+    for (std::size_t i = 0; i < pages.pages.size(); ++i) {
+        if (pages.counts[i] != TablePages::kUnknownCount)
+            continue;
+        const std::uint32_t number = pages.pages[i];
+        if (open && number - last <= kSpanGap) {
+            last = number;
+            continue;
+        }
+        if (open)
+            file.willNeed(first, last - first + 1);
+        first = last = number;
+        open = true;
+    }
+    if (open)
+        file.willNeed(first, last - first + 1);
+}
+
+} // namespace
 
 TablePages::TablePages(PageFile& file, const Format& format, const TableDef& table)
     : pages(readUsageMap(file, format, table.ownedPages)), counts(pages.size(), kUnknownCount)
@@ -25,17 +53,23 @@ TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, c
 std::uint16_t TableCursor::liveCount(std::size_t pageIndex)
 {
     std::uint16_t& known = pages_->counts[pageIndex];
-    if (known == TablePages::kUnknownCount)
-        known = liveRecords(file_->page(pages_->pages[pageIndex]), format_, tablePage_);
+    if (known == TablePages::kUnknownCount) {
+        Page page = file_->page(pages_->pages[pageIndex]);
+        std::uint16_t n = 0;
+        // A listed page that is not a data page of this table holds none of its records.
+        if (page.type() == 0x01 && page.bytes().u32(4) == tablePage_)
+            n = DataPage(page, format_).liveCount();
+        known = n;
+    }
     return known;
 }
 
 std::uint64_t TableCursor::count()
 {
-    countLiveRecords(*file_, format_, tablePage_, *pages_);
+    readAhead(*file_, *pages_);
     std::uint64_t total = 0;
-    for (const std::uint16_t n : pages_->counts)
-        total += n;
+    for (std::size_t i = 0; i < pages_->pages.size(); ++i)
+        total += liveCount(i);
     return total;
 }
 

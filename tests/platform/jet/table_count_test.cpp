@@ -1,6 +1,6 @@
-// Counting a table large enough to be read in parts on several threads: the count is the
-// table's number of live records, the damaged page named is the first in order whichever part
-// it lies in, and a file cut short while it is counted is refused as damaged.
+// Counting a table of many runs of pages, read ahead: the count is the table's number of live
+// records, the damaged page named is the first in order, and a file cut short after the table
+// was opened is refused as damaged when it is counted.
 
 #include "jet_test_support.h"
 
@@ -15,7 +15,7 @@ namespace kova::jet::test {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-constexpr std::uint64_t kRecords = 230000; // some 4 400 data pages: two parts or more
+constexpr std::uint64_t kRecords = 20000; // some 380 data pages: a dozen runs
 
 // One table of kRecords live records, with deleted rows among them, and a small table after it.
 const std::vector<std::uint8_t>& bigTable()
@@ -74,7 +74,7 @@ TEST(TableCount, CountsEveryLiveRecordAndMovesToTheLast)
     ScratchFile file(bigTable());
     Database db(file.path());
     auto big = tableNamed(db, "Big");
-    ASSERT_GT(dataPagesOf(bigTable(), big->def.page).size(), 4096u);
+    ASSERT_GT(dataPagesOf(bigTable(), big->def.page).size(), 300u);
     TableCursor cursor = db.cursor(*big);
     EXPECT_EQ(cursor.count(), kRecords);
     EXPECT_TRUE(cursor.seek(kRecords - 1));
@@ -82,7 +82,7 @@ TEST(TableCount, CountsEveryLiveRecordAndMovesToTheLast)
     EXPECT_EQ(db.cursor(*tableNamed(db, "Small")).count(), 3u);
 }
 
-TEST(TableCount, TheFirstDamagedPageInOrderIsNamedWhicheverPartHoldsIt)
+TEST(TableCount, TheFirstDamagedPageInOrderIsNamed)
 {
     std::uint32_t tablePage = 0;
     {
