@@ -41,16 +41,17 @@ bool DataPage::live(std::uint16_t index) const
 
 std::uint16_t DataPage::liveCount() const
 {
-    // live() for every slot in one pass: a row ends where the previous slot's row begins.
-    const Bytes b = page_.bytes();
+    // live() for every slot in one pass: a row ends where the previous slot's row begins. The
+    // slot table's range is checked once (the constructor made sure it fits in the page).
+    const Bytes table = page_.bytes().sub(slots_, 2u * count_);
+    const std::uint8_t* word = table.data();
     const std::uint32_t tableEnd = slots_ + 2u * count_;
     std::uint32_t end = pageSize_;
     std::uint16_t n = 0;
-    for (std::uint16_t i = 0; i < count_; ++i) {
-        const std::uint16_t word = b.u16(slots_ + 2u * i);
-        const std::uint32_t start = word & kSlotOffsetMask;
-        if (!(word & kSlotDeleted) && start >= tableEnd && end <= pageSize_ && end > start)
-            ++n;
+    for (std::uint16_t i = 0; i < count_; ++i, word += 2) {
+        const auto slot = static_cast<std::uint16_t>(word[0] | word[1] << 8);
+        const std::uint32_t start = slot & kSlotOffsetMask;
+        n += !(slot & kSlotDeleted) && start >= tableEnd && end <= pageSize_ && end > start;
         end = start;
     }
     return n;

@@ -81,6 +81,12 @@ void PageFile::readInto(std::uint64_t offset, std::uint8_t* out, std::size_t len
     }
 }
 
+void PageFile::willNeed(std::uint32_t first, std::uint32_t count) const
+{
+    ::posix_fadvise(fd_, static_cast<off_t>(std::uint64_t{first} * pageSize_),
+                    static_cast<off_t>(std::uint64_t{count} * pageSize_), POSIX_FADV_WILLNEED);
+}
+
 void PageFile::setPageSize(std::uint32_t pageSize, std::shared_ptr<const PageCodec> codec)
 {
     pageSize_ = pageSize;

@@ -51,6 +51,9 @@ public:
 
     // Reads `length` bytes at `offset`; short reads are an error.
     std::vector<std::uint8_t> readAt(std::uint64_t offset, std::size_t length) const;
+    // Tells the system that pages `first` .. `first` + `count` - 1 will be read soon, so that
+    // it reads those not yet in memory ahead, all at once; a hint only, never an error.
+    void willNeed(std::uint32_t first, std::uint32_t count) const;
 
     // Sets the page size and, for a protected file, the codec that decodes each page read after
     // page 0 (once, as it is read: cached and read-ahead pages are plain).

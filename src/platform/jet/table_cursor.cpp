@@ -4,6 +4,35 @@
 #include "platform/jet/usage_map.h"
 
 namespace kova::jet {
+namespace {
+
+// Asks the system to read ahead the spans of the pages not yet counted (pages at most kSpanGap
+// apart form one span), so that pages not in memory come off the disk in large reads, many at
+// once, rather than a run at a time as the count reaches them.
+void readAhead(const PageFile& file, const TablePages& pages)
+{
+    constexpr std::uint32_t kSpanGap = 32;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    bool open = false;
+    for (std::size_t i = 0; i < pages.pages.size(); ++i) {
+        if (pages.counts[i] != TablePages::kUnknownCount)
+            continue;
+        const std::uint32_t number = pages.pages[i];
+        if (open && number - last <= kSpanGap) {
+            last = number;
+            continue;
+        }
+        if (open)
+            file.willNeed(first, last - first + 1);
+        first = last = number;
+        open = true;
+    }
+    if (open)
+        file.willNeed(first, last - first + 1);
+}
+
+} // namespace
 
 TablePages::TablePages(PageFile& file, const Format& format, const TableDef& table)
     : pages(readUsageMap(file, format, table.ownedPages)), counts(pages.size(), kUnknownCount)
@@ -37,6 +66,7 @@ std::uint16_t TableCursor::liveCount(std::size_t pageIndex)
 
 std::uint64_t TableCursor::count()
 {
+    readAhead(*file_, *pages_);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < pages_->pages.size(); ++i)
         total += liveCount(i);

@@ -6,7 +6,8 @@
 //
 // Counting and moving read only the pages' slot tables, never the rows; the number of live
 // records of each page is kept once known (two bytes a page), so moving to any record after
-// the table has been counted reads a single page. Cursors of one table may share what is known
+// the table has been counted reads a single page. Counting first asks the system to read the
+// table's pages ahead, so that a table not in memory comes off the disk in large reads. Cursors of one table may share what is known
 // of its pages, so that a table opened again is not counted again.
 
 #include "platform/jet/format.h"

@@ -1,0 +1,129 @@
+// Counting a table of many runs of pages, read ahead: the count is the table's number of live
+// records, the damaged page named is the first in order, and a file cut short after the table
+// was opened is refused as damaged when it is counted.
+
+#include "jet_test_support.h"
+
+#include "generator.h"
+#include "platform/jet/database.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kova::jet::test {
+namespace {
+
+constexpr std::size_t kPage = 4096;
+constexpr std::uint64_t kRecords = 20000; // some 380 data pages: a dozen runs
+
+// One table of kRecords live records, with deleted rows among them, and a small table after it.
+const std::vector<std::uint8_t>& bigTable()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        using generator::ColumnKind;
+        generator::TableDescription big{.name = "Big", .rows = kRecords, .seed = 7, .nullRate = 0.05,
+                                        .deletedRate = 0.02};
+        big.columns = {{"Id", ColumnKind::Long}, {"Name", ColumnKind::Text, 40}, {"Day", ColumnKind::DateTime},
+                       {"City", ColumnKind::Text, 30}};
+        generator::TableDescription small{.name = "Small", .rows = 3, .seed = 8};
+        small.columns = {{"Id", ColumnKind::Long}};
+        ScratchFile file({});
+        generator::writeDatabase({{big, small}}, file.path());
+        return readFile(file.path());
+    }();
+    return bytes;
+}
+
+std::shared_ptr<const TableInfo> tableNamed(Database& db, const std::string& name)
+{
+    for (const CatalogEntry& entry : db.tables())
+        if (entry.name == name)
+            return db.table(entry);
+    throw std::runtime_error("no table " + name);
+}
+
+// The data pages of the table defined on page `tablePage`, ascending.
+std::vector<std::uint32_t> dataPagesOf(const std::vector<std::uint8_t>& bytes, std::uint32_t tablePage)
+{
+    std::vector<std::uint32_t> pages;
+    for (std::size_t at = kPage; at + kPage <= bytes.size(); at += kPage) {
+        const std::uint32_t owner = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | bytes[at + 7] << 24;
+        if (bytes[at] == 0x01 && owner == tablePage)
+            pages.push_back(static_cast<std::uint32_t>(at / kPage));
+    }
+    return pages;
+}
+
+// The count of table "Big" in `bytes`, or the message of the error that refused it.
+std::string countOf(const std::vector<std::uint8_t>& bytes)
+{
+    ScratchFile file(bytes);
+    Database db(file.path());
+    auto big = tableNamed(db, "Big");
+    try {
+        return std::to_string(db.cursor(*big).count());
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Damaged) << e.what();
+        return e.what();
+    }
+}
+
+TEST(TableCount, CountsEveryLiveRecordAndMovesToTheLast)
+{
+    ScratchFile file(bigTable());
+    Database db(file.path());
+    auto big = tableNamed(db, "Big");
+    ASSERT_GT(dataPagesOf(bigTable(), big->def.page).size(), 300u);
+    TableCursor cursor = db.cursor(*big);
+    EXPECT_EQ(cursor.count(), kRecords);
+    EXPECT_TRUE(cursor.seek(kRecords - 1));
+    EXPECT_FALSE(cursor.seek(kRecords));
+    EXPECT_EQ(db.cursor(*tableNamed(db, "Small")).count(), 3u);
+}
+
+TEST(TableCount, TheFirstDamagedPageInOrderIsNamed)
+{
+    std::uint32_t tablePage = 0;
+    {
+        ScratchFile file(bigTable());
+        Database db(file.path());
+        tablePage = tableNamed(db, "Big")->def.page;
+    }
+    const std::vector<std::uint32_t> pages = dataPagesOf(bigTable(), tablePage);
+    const std::uint32_t early = pages.at(10);
+    const std::uint32_t late = pages.at(pages.size() - 10);
+    // A row count past 256 (the word at 0x0C of a Jet 4 data page) refuses the page.
+    const auto damage = [](std::vector<std::uint8_t>& bytes, std::uint32_t page) {
+        put16(bytes, std::size_t{page} * kPage + 0x0C, 300);
+    };
+    struct Case {
+        std::vector<std::uint32_t> damaged;
+        std::uint32_t named;
+    };
+    for (const Case& c : {Case{{late}, late}, Case{{early}, early}, Case{{early, late}, early}}) {
+        std::vector<std::uint8_t> bytes = bigTable();
+        for (std::uint32_t page : c.damaged)
+            damage(bytes, page);
+        EXPECT_NE(countOf(bytes).find("(page " + std::to_string(c.named) + ")"), std::string::npos)
+            << countOf(bytes);
+    }
+}
+
+TEST(TableCount, AFileCutShortWhileCountedIsRefusedAsDamaged)
+{
+    ScratchFile file(bigTable());
+    Database db(file.path());
+    auto big = tableNamed(db, "Big");
+    TableCursor cursor = db.cursor(*big);
+    std::filesystem::resize_file(file.path(), bigTable().size() / 2);
+    try {
+        cursor.count();
+        ADD_FAILURE() << "a file cut short was counted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Damaged) << e.what();
+    }
+}
+
+} // namespace
+} // namespace kova::jet::test
