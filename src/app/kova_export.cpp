@@ -8,6 +8,7 @@
 // Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
 // standard error when the export fails, 2 on a wrong command line, 3 on a fault of this program.
 
+#include "app/terminal_text.h"
 #include "export/table_export.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/password_store.h"
@@ -28,6 +29,7 @@
 namespace {
 
 using namespace kova;
+using app::terminalSafe;
 
 constexpr const char* kUsage = "usage: kova-export [--format csv|jsonl] [--output FILE] [--password-stdin] DATABASE TABLE\n";
 
@@ -74,21 +76,6 @@ std::optional<Options> parse(int argc, char** argv)
     return options;
 }
 
-// Names and messages from the file go to a terminal: control characters come out as "\xHH".
-std::string printable(std::string_view text)
-{
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F)
-            out += std::string("\\x") + kDigits[b >> 4] + kDigits[b & 0xF];
-        else
-            out += c;
-    }
-    return out;
-}
-
 // The user tables of the database, one a line, for a table name that names none of them.
 std::string tableNames(dao::Database& database)
 {
@@ -96,7 +83,7 @@ std::string tableNames(dao::Database& database)
     for (int i = 0; i < database.tableDefCount(); ++i) {
         dao::TableDef& table = database.tableDef(i);
         if ((table.attributes() & dao::kSystemObject) == 0)
-            names += "  " + printable(table.name()) + '\n';
+            names += "  " + terminalSafe(table.name()) + '\n';
     }
     return names.empty() ? "  (none)\n" : names;
 }
@@ -126,7 +113,7 @@ int main(int argc, char** argv)
         } catch (const dao::DaoError& e) {
             if (e.number() != dao::kItemNotFound)
                 throw;
-            std::cerr << "kova-export: the database has no table '" << printable(options->table)
+            std::cerr << "kova-export: the database has no table '" << terminalSafe(options->table)
                       << "'. Its tables are:\n" << tableNames(*database);
             return 1;
         }
@@ -150,14 +137,14 @@ int main(int argc, char** argv)
             return 1;
         }
     } catch (const dao::DaoError& e) {
-        std::cerr << "kova-export: " << printable(e.what()) << '\n';
+        std::cerr << "kova-export: " << terminalSafe(e.what()) << '\n';
         return 1;
     } catch (const files::FileError& e) {
-        std::cerr << "kova-export: " << printable(e.what()) << '\n';
+        std::cerr << "kova-export: " << terminalSafe(e.what()) << '\n';
         return 1;
     } catch (const std::exception& e) {
         // Not a failure of the database or the output but a fault of this program: said as such.
-        std::cerr << "kova-export: internal error: " << printable(e.what()) << '\n';
+        std::cerr << "kova-export: internal error: " << terminalSafe(e.what()) << '\n';
         return 3;
     }
     return 0;

@@ -14,29 +14,19 @@
 // Exit status: 0 when done, 1 when the database, table or record cannot be read (the reason on
 // standard error), 2 for wrong arguments, 3 for a fault of this program itself.
 //
-// Names and values come from the file, and the file may be crafted; a terminal takes some
-// characters as commands (ESC starts a sequence that may retitle the window, clear it or set the
-// clipboard) and a line break would forge a list entry. So every text from the file is written
-// with its control characters escaped: a C0 control but TAB, and DEL, as `\xHH`; a C1 control
-// (U+0080..U+009F) as `\uHHHH`; a byte that is not part of well-formed UTF-8 as `\xHH`. A table
-// list entry is always one line; the field text box keeps its CR LF between fields, and a CR or LF
-// inside a value is escaped like any other control character.
-//
-// A backslash stays as it is, so that the Windows paths that values often hold read as they are,
-// except that a run of backslashes right before an `x`, a `u` or an escaped character is doubled.
-// The text then reads back one way only: an odd run before `x` or `u` ends in an escape's
-// backslash, and every other backslash is the file's own. Without this, a name that holds the
-// four characters `\x0a` could not be told apart from one that holds a line break.
+// Names and values come from the file, and the file may be crafted: every text from the file is
+// written through terminalSafe (app/terminal_text.h). A table list entry is always one line; the
+// field text box keeps its CR LF between fields, and a CR or LF inside a value is escaped like any
+// other control character.
 
+#include "app/terminal_text.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/password_store.h"
 #include "platform/dao/workspace.h"
-#include "platform/files/ansi_text.h"
 #include "tables/table_listing.h"
 #include "viewer/record_text.h"
 
-#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <exception>
@@ -44,66 +34,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace {
 
 using namespace kova;
+using app::terminalSafe;
 
 constexpr const char* kUsage = "usage: kova-list [--password-stdin] DATABASE\n"
                                "       kova-list [--password-stdin] DATABASE TABLE RECNO\n";
-
-void appendHex(std::string& out, std::string_view prefix, unsigned value, int digits)
-{
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    out += prefix;
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += kDigits[(value >> shift) & 0xF];
-}
-
-// The escape for `character` (a well-formed UTF-8 character, or one byte that is not part of
-// one when `wellFormed` is false); empty when it is written as it is.
-std::string escapeFor(std::string_view character, bool wellFormed)
-{
-    std::string escape;
-    const auto lead = static_cast<unsigned char>(character[0]);
-    if (!wellFormed || (lead < 0x20 && lead != '\t') || lead == 0x7F)
-        appendHex(escape, "\\x", lead, 2);
-    else if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
-        appendHex(escape, "\\u", static_cast<unsigned char>(character[1]), 4);
-    return escape;
-}
-
-// `text` with its control characters escaped and its backslashes kept apart from the escapes, as
-// the comment at the top says.
-std::string terminalSafe(std::string_view text)
-{
-    // The character at `at` and whether it is well-formed UTF-8.
-    const auto characterAt = [&](std::size_t at) {
-        const std::size_t length = files::wellFormedLength(text.substr(at));
-        return std::pair(text.substr(at, std::max<std::size_t>(length, 1)), length > 0);
-    };
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == '\\') {
-            const std::size_t end = std::min(text.find_first_not_of('\\', at), text.size());
-            bool beforeEscape = false;
-            if (end < text.size()) {
-                const auto [next, wellFormed] = characterAt(end);
-                beforeEscape = next == "x" || next == "u" || !escapeFor(next, wellFormed).empty();
-            }
-            out.append((end - at) * (beforeEscape ? 2 : 1), '\\');
-            at = end;
-            continue;
-        }
-        const auto [character, wellFormed] = characterAt(at);
-        const std::string escape = escapeFor(character, wellFormed);
-        out += escape.empty() ? character : std::string_view(escape);
-        at += character.size();
-    }
-    return out;
-}
 
 // The table list entries, one a line. A table whose records cannot be opened or counted gets "?"
 // as its count and a message on standard error, and the listing goes on; the listing's warnings
