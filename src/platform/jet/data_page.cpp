@@ -1,17 +1,26 @@
 #include "platform/jet/data_page.h"
 
 namespace kova::jet {
+namespace {
+
+// The number of slots of data page `page`, checked: a row pointer addresses at most 256 slots,
+// and the slot table must fit in the page.
+std::uint16_t slotCountOf(Bytes page, const Format& format)
+{
+    const std::uint16_t count = page.u16(format.dataRowCount);
+    if (count > 256 || format.dataSlots + 2u * count > format.pageSize)
+        damaged(page.page(), "the row count of a data page is out of range");
+    return count;
+}
+
+} // namespace
 
 DataPage::DataPage(const Page& page, const Format& format)
     : page_(page), slots_(format.dataSlots), pageSize_(format.pageSize)
 {
-    Bytes b = page.bytes();
-    if (b.u8(0) != 0x01)
+    if (page.type() != 0x01)
         damaged(page.number(), "a data page was expected");
-    count_ = b.u16(format.dataRowCount);
-    // A row pointer addresses at most 256 slots, and the slot table must fit in the page.
-    if (count_ > 256 || slots_ + 2u * count_ > pageSize_)
-        damaged(page.number(), "the row count of a data page is out of range");
+    count_ = slotCountOf(page.bytes(), format);
 }
 
 std::uint16_t DataPage::slotWord(std::uint16_t index) const
@@ -39,19 +48,22 @@ bool DataPage::live(std::uint16_t index) const
     return row(index).has_value();
 }
 
-std::uint16_t DataPage::liveCount() const
+std::uint16_t liveRecords(Bytes page, const Format& format, std::uint32_t tablePage)
 {
+    if (page.u8(0) != 0x01 || page.u32(4) != tablePage)
+        return 0;
+    const std::uint16_t count = slotCountOf(page, format);
     // live() for every slot in one pass: a row ends where the previous slot's row begins. The
-    // slot table's range is checked once (the constructor made sure it fits in the page).
-    const Bytes table = page_.bytes().sub(slots_, 2u * count_);
-    const std::uint8_t* word = table.data();
-    const std::uint32_t tableEnd = slots_ + 2u * count_;
-    std::uint32_t end = pageSize_;
+    // slot table's range is checked once.
+    const std::uint8_t* word = page.sub(format.dataSlots, 2u * count).data();
+    const std::uint32_t tableEnd = format.dataSlots + 2u * count;
+    const std::uint32_t pageSize = format.pageSize;
+    std::uint32_t end = pageSize;
     std::uint16_t n = 0;
-    for (std::uint16_t i = 0; i < count_; ++i, word += 2) {
+    for (std::uint16_t i = 0; i < count; ++i, word += 2) {
         const auto slot = static_cast<std::uint16_t>(word[0] | word[1] << 8);
         const std::uint32_t start = slot & kSlotOffsetMask;
-        n += !(slot & kSlotDeleted) && start >= tableEnd && end <= pageSize_ && end > start;
+        n += !(slot & kSlotDeleted) && start >= tableEnd && end <= pageSize && end > start;
         end = start;
     }
     return n;

@@ -43,8 +43,6 @@ public:
 
     // Whether slot `index` holds a record of the table: not deleted or moved, valid extent.
     bool live(std::uint16_t index) const;
-    // Number of live slots; reads only the slot table.
-    std::uint16_t liveCount() const;
 
 private:
     Page page_;
@@ -52,6 +50,11 @@ private:
     std::uint16_t count_;
     std::uint32_t pageSize_;
 };
+
+// The number of records of the table defined on page `tablePage` that the page `page` holds:
+// its live slots when it is a data page of that table, else none (a usage map may list other
+// pages). Reads only the slot table; raises Damaged when that does not fit in the page.
+std::uint16_t liveRecords(Bytes page, const Format& format, std::uint32_t tablePage);
 
 // A row pointer: page number in the upper 24 bits, slot index in the low 8 bits.
 struct RowPointer {

@@ -8,14 +8,21 @@
 // there on are read with one call into a run buffer and served from it, so that such a walk
 // costs one system call per run rather than one per page. Run pages bypass the cache, so a walk
 // over a large table does not push out the pages that are read again and again.
+//
+// A walk over a long list of pages (counting a large table) is split into parts of consecutive
+// pages, each read in runs on its own core with its own buffer: most of such a walk is the
+// system copying pages, and that runs on as many cores as there are threads reading.
 
 #include "platform/jet/bytes.h"
 #include "platform/jet/page_codec.h"
+#include "platform/jet/workers.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -65,8 +72,20 @@ public:
     Page page(std::uint32_t number);
     bool valid(std::uint32_t number) const { return number > 0 && number < pageCount_; }
 
+    // Calls visit(i, bytes of page pages[i]) once for every i; `pages` ascends. Pages close
+    // together are read in runs, and a long list in parts on several threads at once, so `visit`
+    // may run on several threads at once and must touch only what belongs to its i. Raises the
+    // error of the first page in list order that could not be read or that `visit` refused
+    // (the visits of the pages before it have been made, some after it may have been).
+    void walk(std::span<const std::uint32_t> pages, const std::function<void(std::size_t, Bytes)>& visit);
+
 private:
     void readInto(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
+    // Pages `first` .. `first` + `count` - 1, decoded, into `out`; touches no state of the
+    // PageFile, so the parts of a walk read at once.
+    void readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
+    void walkPart(std::span<const std::uint32_t> pages, std::size_t begin, std::size_t end, std::uint8_t* buffer,
+                  const std::function<void(std::size_t, Bytes)>& visit) const;
     Page readRun(std::uint32_t number);
     void decode(std::uint32_t number, std::uint8_t* data) const
     {
@@ -94,6 +113,12 @@ private:
     std::uint32_t runFirst_ = 0;
     std::uint32_t runCount_ = 0;
     std::uint32_t lastRead_ = 0; // the page read last outside the cache (0: none yet)
+
+    // A walk is split into parts of at least kPartPages pages (2 MB of 4 KB pages), so that a
+    // part's reading outweighs handing it to a helper. Each part has its run buffer, kept.
+    static constexpr std::size_t kPartPages = 512;
+    Workers workers_;
+    std::vector<std::vector<std::uint8_t>> partBuffers_;
 };
 
 } // namespace kova::jet

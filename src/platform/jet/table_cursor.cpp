@@ -6,30 +6,19 @@
 namespace kova::jet {
 namespace {
 
-// Asks the system to read ahead the spans of the pages not yet counted (pages at most kSpanGap
-// apart form one span), so that pages not in memory come off the disk in large reads, many at
-// once, rather than a run at a time as the count reaches them.
-void readAhead(const PageFile& file, const TablePages& pages)
+// Asks the system to read ahead the spans of `pages` (ascending; pages at most kSpanGap apart
+// form one span), so that pages not in memory come off the disk in large reads, many at once,
+// rather than a run at a time as the count reaches them.
+void readAhead(const PageFile& file, const std::vector<std::uint32_t>& pages)
 {
     constexpr std::uint32_t kSpanGap = 32;
-    std::uint32_t first = 0;
-    std::uint32_t last = 0;
-    bool open = false;
-    for (std::size_t i = 0; i < pages.pages.size(); ++i) {
-        if (pages.counts[i] != TablePages::kUnknownCount)
-            continue;
-        const std::uint32_t number = pages.pages[i];
-        if (open && number - last <= kSpanGap) {
-            last = number;
-            continue;
-        }
-        if (open)
-            file.willNeed(first, last - first + 1);
-        first = last = number;
-        open = true;
+    for (std::size_t i = 0; i < pages.size();) {
+        std::size_t next = i + 1;
+        while (next < pages.size() && pages[next] - pages[next - 1] <= kSpanGap)
+            ++next;
+        file.willNeed(pages[i], pages[next - 1] - pages[i] + 1);
+        i = next;
     }
-    if (open)
-        file.willNeed(first, last - first + 1);
 }
 
 } // namespace
@@ -53,23 +42,30 @@ TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, c
 std::uint16_t TableCursor::liveCount(std::size_t pageIndex)
 {
     std::uint16_t& known = pages_->counts[pageIndex];
-    if (known == TablePages::kUnknownCount) {
-        Page page = file_->page(pages_->pages[pageIndex]);
-        std::uint16_t n = 0;
-        // A listed page that is not a data page of this table holds none of its records.
-        if (page.type() == 0x01 && page.bytes().u32(4) == tablePage_)
-            n = DataPage(page, format_).liveCount();
-        known = n;
-    }
+    if (known == TablePages::kUnknownCount)
+        known = liveRecords(file_->page(pages_->pages[pageIndex]).bytes(), format_, tablePage_);
     return known;
 }
 
 std::uint64_t TableCursor::count()
 {
-    readAhead(*file_, *pages_);
+    // The pages not yet counted, in order, and where each is in the table's list.
+    std::vector<std::uint32_t> todo;
+    std::vector<std::uint32_t> index;
+    for (std::size_t i = 0; i < pages_->pages.size(); ++i) {
+        if (pages_->counts[i] == TablePages::kUnknownCount) {
+            todo.push_back(pages_->pages[i]);
+            index.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    readAhead(*file_, todo);
+    // Each visit writes its own page's count only: the file may visit pages on several threads.
+    file_->walk(todo, [&](std::size_t k, Bytes page) {
+        pages_->counts[index[k]] = liveRecords(page, format_, tablePage_);
+    });
     std::uint64_t total = 0;
-    for (std::size_t i = 0; i < pages_->pages.size(); ++i)
-        total += liveCount(i);
+    for (const std::uint16_t n : pages_->counts)
+        total += n;
     return total;
 }
 

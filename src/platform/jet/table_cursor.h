@@ -7,8 +7,9 @@
 // Counting and moving read only the pages' slot tables, never the rows; the number of live
 // records of each page is kept once known (two bytes a page), so moving to any record after
 // the table has been counted reads a single page. Counting first asks the system to read the
-// table's pages ahead, so that a table not in memory comes off the disk in large reads. Cursors of one table may share what is known
-// of its pages, so that a table opened again is not counted again.
+// table's pages ahead, so that a table not in memory comes off the disk in large reads, then
+// walks the pages through the file, a large table in parts on several cores. Cursors of one
+// table may share what is known of its pages, so that a table opened again is not counted again.
 
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"

@@ -1,6 +1,7 @@
-// Counting a table of many runs of pages, read ahead: the count is the table's number of live
-// records, the damaged page named is the first in order, and a file cut short after the table
-// was opened is refused as damaged when it is counted.
+// Counting a table of many runs of pages, read ahead and counted in parts on several threads:
+// the count is the table's number of live records, the damaged page named is the first in
+// order, and a file cut short after the table was opened is refused as damaged when it is
+// counted.
 
 #include "jet_test_support.h"
 
@@ -15,7 +16,8 @@ namespace kova::jet::test {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-constexpr std::uint64_t kRecords = 20000; // some 380 data pages: a dozen runs
+// Some 1 150 data pages: dozens of runs, and two parts of at least 512 pages each.
+constexpr std::uint64_t kRecords = 60000;
 
 // One table of kRecords live records, with deleted rows among them, and a small table after it.
 const std::vector<std::uint8_t>& bigTable()
@@ -74,7 +76,7 @@ TEST(TableCount, CountsEveryLiveRecordAndMovesToTheLast)
     ScratchFile file(bigTable());
     Database db(file.path());
     auto big = tableNamed(db, "Big");
-    ASSERT_GT(dataPagesOf(bigTable(), big->def.page).size(), 300u);
+    ASSERT_GT(dataPagesOf(bigTable(), big->def.page).size(), 1024u);
     TableCursor cursor = db.cursor(*big);
     EXPECT_EQ(cursor.count(), kRecords);
     EXPECT_TRUE(cursor.seek(kRecords - 1));
