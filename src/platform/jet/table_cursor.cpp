@@ -3,6 +3,8 @@
 #include "platform/jet/data_page.h"
 #include "platform/jet/usage_map.h"
 
+#include <algorithm>
+
 namespace kova::jet {
 namespace {
 
@@ -49,22 +51,16 @@ std::uint16_t TableCursor::liveCount(std::size_t pageIndex)
 
 std::uint64_t TableCursor::count()
 {
-    // The pages not yet counted, in order, and where each is in the table's list.
-    std::vector<std::uint32_t> todo;
-    std::vector<std::uint32_t> index;
-    for (std::size_t i = 0; i < pages_->pages.size(); ++i) {
-        if (pages_->counts[i] == TablePages::kUnknownCount) {
-            todo.push_back(pages_->pages[i]);
-            index.push_back(static_cast<std::uint32_t>(i));
-        }
+    // Moving before counting may have counted some pages; they are counted again with the rest
+    // rather than left out of the walk's runs. A table counted once is not read again.
+    std::vector<std::uint16_t>& counts = pages_->counts;
+    if (std::find(counts.begin(), counts.end(), TablePages::kUnknownCount) != counts.end()) {
+        readAhead(*file_, pages_->pages);
+        // Each visit writes its own page's count only: the file may visit pages on several threads.
+        file_->walk(pages_->pages, [&](std::size_t i, Bytes page) { counts[i] = liveRecords(page, format_, tablePage_); });
     }
-    readAhead(*file_, todo);
-    // Each visit writes its own page's count only: the file may visit pages on several threads.
-    file_->walk(todo, [&](std::size_t k, Bytes page) {
-        pages_->counts[index[k]] = liveRecords(page, format_, tablePage_);
-    });
     std::uint64_t total = 0;
-    for (const std::uint16_t n : pages_->counts)
+    for (const std::uint16_t n : counts)
         total += n;
     return total;
 }

@@ -68,7 +68,8 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, st
         damaged(at.page, "a usage map has an unknown type");
     }
     // Inline bitmaps ascend by construction; reference maps could list a page twice.
-    std::sort(pages.begin(), pages.end());
+    if (!std::is_sorted(pages.begin(), pages.end()))
+        std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     return pages;
 }
