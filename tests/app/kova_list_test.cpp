@@ -42,11 +42,12 @@ struct Outcome {
     std::string err;
 };
 
-Outcome kovaList(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+Outcome kovaList(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                 const QString& program = KOVA_LIST)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(KOVA_LIST, arguments);
+    process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << "kova-list did not finish";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -144,6 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"MemoOleAndPound", "jet4/jackcess-test2V2000.mdb", "MSP_PROJECTS", "1", 1},
                       RecordCase{"Jet3BeyondCount", "jet3/jackcess-testV1997.mdb", "Table1", "1e9", 1e9}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// kova-list loads Qt's date texts only for a record with a date: without the module beside it, a
+// listing and a record without dates are written, and a date is an error of the installation.
+TEST(DateTexts, OnlyARecordWithADateLoadsThem)
+{
+    QTemporaryDir alone;
+    const QString program = alone.filePath("kova-list");
+    ASSERT_TRUE(QFile::copy(KOVA_LIST, program));
+    const QString path = QString::fromStdString(realFile("jet4/jackcess-testV2000.mdb"));
+    const auto environment = QProcessEnvironment::systemEnvironment();
+
+    const Outcome listing = kovaList({path}, environment, program);
+    EXPECT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_NE(listing.out.find("Table1"), std::string::npos);
+    const Outcome empty = kovaList({path, "Table2", "1"}, environment, program);
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    const Outcome dated = kovaList({path, "Table1", "2"}, environment, program);
+    EXPECT_EQ(dated.exitCode, 3);
+    EXPECT_NE(dated.err.find("cannot load the date texts"), std::string::npos) << dated.err;
+}
 
 struct FailureCase {
     const char* name;
