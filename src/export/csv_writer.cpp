@@ -2,7 +2,6 @@
 
 #include "export/exact_text.h"
 
-#include <charconv>
 #include <type_traits>
 
 namespace kova::exporting {
@@ -35,8 +34,7 @@ void appendValue(std::string& out, const dao::Variant& value)
             } else if constexpr (std::is_same_v<T, bool>) {
                 out += v ? "true" : "false";
             } else if constexpr (std::is_integral_v<T>) {
-                char buffer[24];
-                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+                appendInteger(out, v);
             } else if constexpr (std::is_floating_point_v<T>) {
                 appendNumber(out, v);
             } else if constexpr (std::is_same_v<T, jet::Currency>) {

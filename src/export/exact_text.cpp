@@ -69,6 +69,12 @@ void appendPadded(std::string& out, int value, int width)
 
 } // namespace
 
+void appendInteger(std::string& out, std::int64_t value)
+{
+    char buffer[24];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
 void appendNumber(std::string& out, double value)
 {
     appendFloating(out, value);

@@ -10,6 +10,9 @@
 
 namespace kova::exporting {
 
+// The decimal digits of an integer: "-32768", "255".
+void appendInteger(std::string& out, std::int64_t value);
+
 // The shortest digits that read back as the same number in the value's own width (32 bits for a
 // float, 64 for a double), written without an exponent: "444.555", "-0", "0.00035134",
 // "100000000000000000000000". NaN is "nan", the infinities "inf" and "-inf".
