@@ -43,6 +43,14 @@ using app::terminalSafe;
 constexpr const char* kUsage = "usage: kova-list [--password-stdin] DATABASE\n"
                                "       kova-list [--password-stdin] DATABASE TABLE RECNO\n";
 
+// Writes "kova-list: `text`" and a newline to standard error in one write: standard error is
+// unbuffered, and a listing of many tables would otherwise cost a system call per piece.
+void errorLine(const std::string& text)
+{
+    const std::string line = "kova-list: " + text + '\n';
+    std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
 // The table list entries, one a line. A table whose records cannot be opened or counted gets "?"
 // as its count and a message on standard error, and the listing goes on; the listing's warnings
 // follow on standard error. Raises DaoError when the database does not open.
@@ -53,24 +61,25 @@ void listTables(const std::string& path)
     for (const tables::ListedTable& table : listing.tables) {
         std::cout << terminalSafe(table.entry) << '\n';
         if (!table.countError.empty())
-            std::cerr << "kova-list: table '" << terminalSafe(table.name) << "': " << terminalSafe(table.countError) << '\n';
+            errorLine("table '" + terminalSafe(table.name) + "': " + terminalSafe(table.countError));
         for (const std::string& warning : table.warnings)
-            std::cerr << "kova-list: " << warning << '\n';
+            errorLine(warning);
     }
     for (const std::string& warning : listing.warnings)
-        std::cerr << "kova-list: " << warning << '\n';
+        errorLine(warning);
 }
 
 // The field text box for record `recordNumber` of `tableName`: field names from the table
-// definition, values through the data control, as the viewer shows them.
+// definition, values through the data control bound to the same open database, as the viewer
+// shows them.
 void showRecord(const std::string& path, const std::string& tableName, double recordNumber)
 {
     std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(path);
     const std::vector<dao::FieldDef> fields = database->tableDef(tableName).fields();
     dao::DataControl data;
-    data.databaseName = path;
+    data.bind(database, path);
     data.recordSource = tableName;
-    data.refresh();
+    data.refreshOpen();
     const viewer::RecordText record = viewer::recordText(fields, data, recordNumber);
     for (std::size_t i = 0; i < record.lines.size(); ++i)
         std::cout << (i > 0 ? "\r\n" : "") << terminalSafe(record.lines[i]);
@@ -109,17 +118,17 @@ int main(int argc, char** argv)
         } else {
             const std::optional<double> recordNumber = parseRecordNumber(args[3]);
             if (!recordNumber) {
-                std::cerr << "kova-list: '" << terminalSafe(args[3]) << "' is not a record number.\n";
+                errorLine("'" + terminalSafe(args[3]) + "' is not a record number.");
                 return 1;
             }
             showRecord(args[1], args[2], *recordNumber);
         }
     } catch (const dao::DaoError& e) {
-        std::cerr << "kova-list: " << terminalSafe(e.what()) << '\n';
+        errorLine(terminalSafe(e.what()));
         return 1;
     } catch (const std::exception& e) {
         // Not a failure of the database but a fault of this program: said as such.
-        std::cerr << "kova-list: internal error: " << terminalSafe(e.what()) << '\n';
+        errorLine("internal error: " + terminalSafe(e.what()));
         return 3;
     }
     return 0;

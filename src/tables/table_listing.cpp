@@ -38,13 +38,12 @@ std::optional<std::string> userTableName(dao::Database& database, int index)
     }
 }
 
-ListedTable countedTable(const std::string& path, const std::string& name, dao::DataControl& data)
+ListedTable countedTable(const std::string& name, dao::DataControl& data)
 {
     ListedTable listed{name, {}, {}, {}};
     try {
-        data.databaseName = path;
         data.recordSource = name;
-        data.refresh();
+        data.refreshOpen();
         listed.entry = tableListEntry(dao::countRecords(data.recordset()), name);
     } catch (const dao::DaoError& e) {
         listed.entry = uncountedTableListEntry(name);
@@ -64,12 +63,13 @@ TableListing listTables(std::shared_ptr<dao::Database> database, const std::stri
 {
     TableListing listing;
     listing.database = std::move(database);
+    data.bind(listing.database, path);
     std::int64_t blankNames = 0;
     for (int i = 0; i < listing.database->tableDefCount(); ++i) {
         const std::optional<std::string> name = userTableName(*listing.database, i);
         if (!name)
             continue;
-        ListedTable& listed = listing.tables.emplace_back(countedTable(path, *name, data));
+        ListedTable& listed = listing.tables.emplace_back(countedTable(*name, data));
         if (name->find(' ') != std::string::npos && ++blankNames <= kBlankWarningsShown)
             listed.warnings.push_back(kBlankWarning);
     }

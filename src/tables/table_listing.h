@@ -33,8 +33,9 @@ struct TableListing {
 };
 
 // Opens the database at `path` and lists its user tables, counting each table's records through
-// `data` as the record viewer opens them (its database name is set to `path`). Raises DaoError
-// when the database does not open; any other error is a fault of the program and goes through.
+// `data` as the record viewer opens them: the data control is bound to the open database under
+// the name `path`, so the file is opened once. Raises DaoError when the database does not open;
+// any other error is a fault of the program and goes through.
 TableListing listTables(const std::string& path, dao::DataControl& data);
 // The same for a database already opened from `path` (after asking for its password, say).
 TableListing listTables(std::shared_ptr<dao::Database> database, const std::string& path, dao::DataControl& data);

@@ -1,14 +1,21 @@
 #pragma once
 // The data control: a database name and a record source (a table name); Refresh opens that
-// table's records as the control's record set. The open database is kept while the name and
-// the file stay the same, so that refreshing table after table does not read the catalog again.
+// table's records as the control's record set.
+//
+// The control reads the database that is already open: the table list binds the database it
+// listed, and the record viewer refreshes on it, so one open file serves every table (for a
+// protected file, one key derivation). Refreshing looks at the file on disk and opens it again
+// only when the name changed or the file did (its path, size or modification time): a database
+// replaced on disk is read anew. The database's path is resolved once per name.
 
 #include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace kova::dao {
 
@@ -17,9 +24,19 @@ public:
     std::string databaseName;
     std::string recordSource;
 
-    // Raises DaoError when the database does not open or has no such table, or the table's
-    // records cannot be read; the previous record set is closed then.
+    // Binds `database`, opened from the path `name` as the user gave it, and sets databaseName
+    // to `name`; no record set is open until the next refresh. Raises DaoError when the file
+    // cannot be looked at.
+    void bind(std::shared_ptr<Database> database, std::string name);
+
+    // Opens the records of recordSource. Raises DaoError when the database does not open or has
+    // no such table, or the table's records cannot be read; the previous record set is closed then.
     void refresh();
+    // The same on the database open now, without looking at the file on disk again: for the
+    // tables of one listing, read one after the other. Refreshes as refresh() when none is open
+    // or databaseName is another.
+    void refreshOpen();
+
     // Renews the open database's budget for what records reach through pointers, before a
     // person's request for one record (Database::renewPointedBudgets).
     void renewPointedBudgets()
@@ -31,15 +48,20 @@ public:
     Recordset& recordset();
 
 private:
-    struct OpenFile {
+    // The file as it was when it was opened: which file its path named, its size and its
+    // modification time.
+    struct FileState {
         std::filesystem::path path;
-        std::filesystem::file_time_type modified;
-        std::uintmax_t size;
-        bool operator==(const OpenFile&) const = default;
+        std::optional<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::int64_t, std::int64_t>> seen;
+        bool operator==(const FileState&) const = default;
     };
+    static FileState stateOf(const std::filesystem::path& path);
+    bool unchanged(const FileState& now) const;
+    void openRecords();
 
     std::shared_ptr<Database> database_;
-    OpenFile opened_{};
+    std::string openedName_; // the databaseName that database_ was opened or bound under
+    FileState opened_;
     std::unique_ptr<Recordset> recordset_;
 };
 

@@ -10,13 +10,24 @@
 namespace kova::dao {
 namespace {
 
-std::string folded(std::string_view s)
+// Names compared as the TableDefs collection orders them: byte by byte, ASCII letters without
+// regard to case.
+int compareFolded(std::string_view a, std::string_view b)
 {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+struct ByFoldedName {
+    bool operator()(const TableDef& table, std::string_view name) const { return compareFolded(table.name(), name) < 0; }
+    bool operator()(std::string_view name, const TableDef& table) const { return compareFolded(name, table.name()) < 0; }
+};
 
 // Opens the file with the password given, else with the one kept for it; a password given that
 // opens the file is kept for it.
@@ -40,20 +51,15 @@ Database::Database(const std::filesystem::path& path, std::string_view password)
     : engine_(openEngine(path, password)), files_(std::make_shared<OpenFiles>(engine_))
 {
     const std::vector<jet::CatalogEntry>& entries = engine_->tables();
-    std::vector<std::string> keys;
     std::vector<std::size_t> order(entries.size());
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        keys.push_back(folded(entries[i].name));
+    for (std::size_t i = 0; i < entries.size(); ++i)
         order[i] = i;
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compareFolded(entries[a].name, entries[b].name) < 0;
+    });
     tables_.reserve(entries.size());
-    for (std::size_t i : order) {
-        exact_.try_emplace(entries[i].name, tables_.size());
-        folded_.try_emplace(std::move(keys[i]), tables_.size());
+    for (std::size_t i : order)
         tables_.emplace_back(files_, entries[i]);
-    }
 }
 
 TableDef& Database::tableDef(int index)
@@ -65,11 +71,13 @@ TableDef& Database::tableDef(int index)
 
 TableDef& Database::tableDef(std::string_view name)
 {
-    if (auto it = exact_.find(std::string(name)); it != exact_.end())
-        return tables_[it->second];
-    if (auto it = folded_.find(folded(name)); it != folded_.end())
-        return tables_[it->second];
-    throw DaoError(kItemNotFound, "The database has no table named '" + std::string(name) + "'.");
+    // The tables are in name order without regard to case: those whose names differ from `name`
+    // only in case stand together, in catalog order.
+    const auto [first, last] = std::equal_range(tables_.begin(), tables_.end(), name, ByFoldedName{});
+    if (first == last)
+        throw DaoError(kItemNotFound, "The database has no table named '" + std::string(name) + "'.");
+    const auto exact = std::find_if(first, last, [&](const TableDef& t) { return t.name() == name; });
+    return exact != last ? *exact : *first;
 }
 
 } // namespace kova::dao

@@ -1,7 +1,8 @@
 #pragma once
 // An open database and its TableDefs collection: local and linked tables and the system tables,
-// ordered by name without regard to case. A name finds its table through an index: the table of
-// exactly that name, else the first one whose name differs only in case.
+// ordered by name without regard to case. A name finds its table by a search in that order: the
+// table of exactly that name, else the first one whose name differs only in case. Each table
+// costs a small, fixed amount of memory: its catalog entry is the engine's own.
 
 #include "platform/dao/open_files.h"
 #include "platform/dao/table_def.h"
@@ -10,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kova::dao {
@@ -37,8 +37,6 @@ private:
     std::shared_ptr<jet::Database> engine_;
     std::shared_ptr<OpenFiles> files_; // the database and the files its links name
     std::vector<TableDef> tables_;
-    std::unordered_map<std::string, std::size_t> exact_;  // name -> first table of that name
-    std::unordered_map<std::string, std::size_t> folded_; // name in lower case -> first such table
 };
 
 } // namespace kova::dao

@@ -18,28 +18,28 @@ bool sameName(std::string_view a, std::string_view b)
 
 } // namespace
 
-TableDef::TableDef(std::shared_ptr<OpenFiles> files, jet::CatalogEntry entry)
-    : files_(std::move(files)), entry_(std::move(entry))
+TableDef::TableDef(std::shared_ptr<OpenFiles> files, const jet::CatalogEntry& entry)
+    : files_(std::move(files)), entry_(&entry)
 {
 }
 
 std::uint32_t TableDef::attributes() const
 {
-    std::uint32_t attributes = entry_.flags;
+    std::uint32_t attributes = entry_->flags;
     // The engine reserves the MSys prefix for its own tables, whatever their stored flags say.
-    if (entry_.name.size() >= 4 && sameName(std::string_view(entry_.name).substr(0, 4), "MSys"))
+    if (entry_->name.size() >= 4 && sameName(std::string_view(entry_->name).substr(0, 4), "MSys"))
         attributes |= kSystemObject;
-    if (entry_.type == jet::ObjectType::LinkedTable)
+    if (entry_->type == jet::ObjectType::LinkedTable)
         attributes |= kAttachedTable;
-    if (entry_.type == jet::ObjectType::OdbcTable)
+    if (entry_->type == jet::ObjectType::OdbcTable)
         attributes |= kAttachedOdbc;
     return attributes;
 }
 
 TableSource TableDef::source()
 {
-    if (entry_.type == jet::ObjectType::OdbcTable)
-        throw DaoError(kOdbcFailed, "The table '" + entry_.name
+    if (entry_->type == jet::ObjectType::OdbcTable)
+        throw DaoError(kOdbcFailed, "The table '" + entry_->name
                                         + "' is linked to an ODBC data source; its records cannot be read here.");
     return definition();
 }
@@ -48,11 +48,11 @@ TableSource TableDef::definition()
 {
     if (source_)
         return *source_;
-    if (entry_.type == jet::ObjectType::LinkedTable) {
-        source_ = files_->linkedSource(entry_);
+    if (entry_->type == jet::ObjectType::LinkedTable) {
+        source_ = files_->linkedSource(*entry_);
     } else {
         try {
-            source_ = TableSource{files_->database(), files_->database()->table(entry_)};
+            source_ = TableSource{files_->database(), files_->database()->table(*entry_)};
         } catch (const jet::Error& e) {
             throw fromEngine(e);
         }

@@ -34,9 +34,11 @@ class OpenFiles;
 
 class TableDef {
 public:
-    TableDef(std::shared_ptr<OpenFiles> files, jet::CatalogEntry entry);
+    // `entry` is one of the catalog entries of the database that `files` holds open, which
+    // keeps it for as long as the table definition lives.
+    TableDef(std::shared_ptr<OpenFiles> files, const jet::CatalogEntry& entry);
 
-    const std::string& name() const { return entry_.name; }
+    const std::string& name() const { return entry_->name; }
     std::uint32_t attributes() const;
     // Raises DaoError when the table's definition cannot be read (a damaged page, a missing link).
     const std::vector<FieldDef>& fields();
@@ -47,7 +49,7 @@ private:
     TableSource definition();
 
     std::shared_ptr<OpenFiles> files_;
-    jet::CatalogEntry entry_;
+    const jet::CatalogEntry* entry_;
     std::optional<TableSource> source_;
     std::shared_ptr<const std::vector<FieldDef>> fields_; // shared with every table of the same definition
 };

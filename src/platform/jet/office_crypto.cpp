@@ -4,10 +4,13 @@
 #include "platform/jet/error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace kova::jet {
 namespace {
+
+std::atomic<std::uint64_t> spins{0};
 
 Secret sized(Secret value, std::size_t size)
 {
@@ -151,6 +154,7 @@ std::unique_ptr<PageCodec> cryptoApiCodec(Bytes info, std::uint32_t databaseKey,
 
 Secret agileSpin(const Hash& hash, ByteSpan salt, ByteSpan password16, std::uint32_t spinCount)
 {
+    spins.fetch_add(1, std::memory_order_relaxed);
     Secret h = hash.of({salt, password16});
     for (std::uint32_t i = 0; i < spinCount; ++i) {
         const std::uint8_t iterator[4] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
@@ -158,6 +162,11 @@ Secret agileSpin(const Hash& hash, ByteSpan salt, ByteSpan password16, std::uint
         hash.into({iterator, h}, h.data());
     }
     return h;
+}
+
+std::uint64_t agileSpins()
+{
+    return spins.load(std::memory_order_relaxed);
 }
 
 Secret agileKey(const Hash& hash, ByteSpan spun, ByteSpan blockKey, std::size_t size)

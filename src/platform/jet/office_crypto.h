@@ -32,7 +32,11 @@ std::unique_ptr<PageCodec> officeCodec(ByteSpan encryptionInfo, std::uint32_t da
 
 // The derivations, also used by the encoders that write encrypted test files.
 // Agile: the password hashed with the salt, then spun: H(i as u32 LE + previous) spinCount times.
+// The spin is what opening a protected file costs (up to seconds for a large spin count); each
+// one is counted, so tests and benchmarks can tell that a file is opened once, not once per use.
 Secret agileSpin(const Hash& hash, ByteSpan salt, ByteSpan password16, std::uint32_t spinCount);
+// The spins made by this process so far.
+std::uint64_t agileSpins();
 // Agile: the key for one of the fixed block keys, H(spun + blockKey) cut or padded with 0x36.
 Secret agileKey(const Hash& hash, ByteSpan spun, ByteSpan blockKey, std::size_t size);
 // Agile: the IV of a page (or of the key encryptor, from its salt): H(salt + blockKey), cut or padded.
