@@ -1,0 +1,244 @@
+#include "platform/files/open_beneath.h"
+
+#include "platform/files/windows_path.h"
+
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace kova::files {
+namespace {
+
+using Outcome = Beneath::Outcome;
+
+// The file is only read. O_NONBLOCK makes a FIFO or a device in its place return at once instead
+// of waiting for its other end; such a file is then not taken.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// An outcome with no file.
+Beneath without(Outcome outcome)
+{
+    Beneath beneath;
+    beneath.outcome = outcome;
+    return beneath;
+}
+
+bool onProc(int fd)
+{
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+// What the open `file` at `relative` comes to: only a regular file is taken, and nothing of /proc.
+Beneath taken(OwnFile file, std::filesystem::path relative)
+{
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    if (onProc(file.get()))
+        return without(Outcome::Refused);
+    Beneath opened = without(Outcome::Opened);
+    opened.file = std::move(file);
+    opened.relative = std::move(relative);
+    return opened;
+}
+
+// The name of the single entry of `folder` that equals `name` case-insensitively; nothing when
+// none or several do, or the folder cannot be read.
+std::optional<std::string> caselessMatch(int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::wstring wanted = foldedName(name);
+    std::optional<std::string> match;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName == "." || entryName == ".." || foldedName(entryName) != wanted)
+            continue;
+        if (match)
+            return std::nullopt;
+        match = std::string(entryName);
+    }
+    if (errno != 0)
+        return std::nullopt;
+    return match;
+}
+
+// The text of the symbolic link `name` in `folder`; nothing when it is not a link.
+std::optional<std::string> linkText(int folder, const std::string& name)
+{
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= text.size())
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+// A name to look up: one of the path's, matched in any letter case, or one of a link's text.
+struct Step {
+    std::string name;
+    bool ofPath;
+};
+
+// `name` in `folder`, opened for reading when it is the last name, else as a folder; neither
+// follows a symbolic link (the open fails: ELOOP for the last name, ENOTDIR for the others).
+int openEntry(int folder, const std::string& name, bool last)
+{
+    return ::openat(folder, name.c_str(), last ? kReadFlags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The look-up one name at a time. The folder reached is held open, and how many folders below
+// `root` it lies is counted, so a `..` at the root is known without looking at any path. The
+// names left are at most those of the path and of 40 link texts of at most PATH_MAX bytes each.
+Beneath walk(int root, const std::vector<std::string>& names)
+{
+    std::deque<Step> pending;
+    for (const std::string& name : names)
+        pending.push_back({name, true});
+    OwnFile held; // the folder reached, once it is not `root`
+    int folder = root;
+    std::size_t depth = 0;
+    int links = 0;
+    std::filesystem::path relative;
+    const auto enter = [&](OwnFile next) {
+        held = std::move(next);
+        folder = held.get();
+    };
+
+    while (!pending.empty()) {
+        Step step = std::move(pending.front());
+        pending.pop_front();
+        const bool last = pending.empty();
+        if (step.name == ".") {
+            if (last)
+                return {}; // a folder, not a file
+            continue;
+        }
+        if (step.name == "..") {
+            if (depth == 0)
+                return without(Outcome::Outside);
+            OwnFile up(::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!up || last)
+                return {};
+            enter(std::move(up));
+            --depth;
+            continue;
+        }
+
+        OwnFile next(openEntry(folder, step.name, last));
+        if (!next && errno == ENOENT && step.ofPath) {
+            std::optional<std::string> match = caselessMatch(folder, step.name);
+            if (!match)
+                return {};
+            step.name = std::move(*match);
+            next = OwnFile(openEntry(folder, step.name, last));
+        }
+        if (step.ofPath)
+            relative /= step.name;
+        if (next) {
+            if (last)
+                return taken(std::move(next), std::move(relative));
+            enter(std::move(next));
+            ++depth;
+            continue;
+        }
+        if (errno != ELOOP && errno != ENOTDIR)
+            return {};
+        const std::optional<std::string> text = linkText(folder, step.name);
+        if (!text)
+            return {}; // a file where a folder is needed
+        // In the order the system checks a link it meets.
+        if (++links > kMaxPathLinks || onProc(folder))
+            return without(Outcome::Refused);
+        if (text->empty())
+            return {};
+        if (text->front() == '/')
+            return without(Outcome::Outside);
+        std::vector<Step> steps;
+        for (std::size_t start = 0; start < text->size();) {
+            const std::size_t end = std::min(text->find('/', start), text->size());
+            if (end > start)
+                steps.push_back({text->substr(start, end - start), false});
+            start = end + 1;
+        }
+        if (text->back() == '/')
+            steps.push_back({".", false}); // what comes before must be a folder
+        pending.insert(pending.begin(), steps.begin(), steps.end());
+    }
+    return {}; // no name: the folder itself
+}
+
+// The look-up by the system; nothing when it did not answer, so that walk() does: a name missing
+// with the case given, or no openat2 here.
+std::optional<Beneath> kernel(int root, const std::vector<std::string>& names)
+{
+    std::filesystem::path relative;
+    for (const std::string& name : names)
+        relative /= name;
+    open_how how{};
+    how.flags = kReadFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    // EAGAIN: something was renamed or mounted during a `..`; the next try usually goes through.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return taken(OwnFile(static_cast<int>(fd)), std::move(relative));
+        switch (errno) {
+        case EAGAIN:
+            continue;
+        case ENOENT: // perhaps in another letter case
+        case ENOSYS: // before Linux 5.6
+        case EPERM:  // a sandbox that forbids the call
+            return std::nullopt;
+        case EXDEV:
+            return without(Outcome::Outside);
+        case ELOOP:
+            return without(Outcome::Refused);
+        default:
+            return Beneath{};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Beneath openBeneath(int folder, const std::vector<std::string>& names, Resolver how)
+{
+    // A path the system would not look up (PATH_MAX, with the separators) is not walked either.
+    std::size_t length = 0;
+    for (const std::string& name : names) {
+        if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos
+            || name.find('/') != std::string::npos)
+            return {};
+        length += name.size() + 1;
+    }
+    if (names.empty() || length > PATH_MAX)
+        return {};
+    if (how == Resolver::Kernel)
+        if (std::optional<Beneath> answer = kernel(folder, names))
+            return std::move(*answer);
+    return walk(folder, names);
+}
+
+} // namespace kova::files
