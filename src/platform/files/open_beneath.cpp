@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <climits>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -55,33 +58,55 @@ Beneath taken(OwnFile file, std::filesystem::path relative)
     return opened;
 }
 
-// The name of the single entry of `folder` that equals `name` case-insensitively; nothing when
-// none or several do, or the folder cannot be read.
-std::optional<std::string> caselessMatch(int folder, const std::string& name)
-{
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
-    if (!dir) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const std::wstring wanted = foldedName(name);
-    std::optional<std::string> match;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName == "." || entryName == ".." || foldedName(entryName) != wanted)
-            continue;
-        if (match)
+// The folders listed during one look-up, so that each is read once however often a loop of
+// links comes back to it: per folder (by device and inode), each entry's name by its folded form,
+// or nothing where several entries fold alike.
+class Listings {
+public:
+    // The name of the single entry of `folder` that equals `name` case-insensitively; nothing
+    // when none or several do, or the folder cannot be read.
+    std::optional<std::string> match(int folder, const std::string& name)
+    {
+        struct stat st {};
+        if (::fstat(folder, &st) != 0)
             return std::nullopt;
-        match = std::string(entryName);
+        auto [it, added] = folders_.try_emplace({st.st_dev, st.st_ino});
+        if (added)
+            it->second = list(folder);
+        const auto entry = it->second.find(foldedName(name));
+        return entry == it->second.end() ? std::nullopt : entry->second;
     }
-    if (errno != 0)
-        return std::nullopt;
-    return match;
-}
+
+private:
+    using Entries = std::unordered_map<std::wstring, std::optional<std::string>>;
+
+    static Entries list(int folder)
+    {
+        Entries entries;
+        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return entries;
+        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+        if (!dir) {
+            ::close(fd);
+            return entries;
+        }
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir.get())) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const auto [it, added] = entries.try_emplace(foldedName(name), std::string(name));
+            if (!added)
+                it->second = std::nullopt;
+        }
+        if (errno != 0)
+            entries.clear();
+        return entries;
+    }
+
+    std::map<std::pair<dev_t, ino_t>, Entries> folders_;
+};
 
 // The text of the symbolic link `name` in `folder`; nothing when it is not a link.
 std::optional<std::string> linkText(int folder, const std::string& name)
@@ -120,6 +145,7 @@ Beneath walk(int root, const std::vector<std::string>& names)
     std::size_t depth = 0;
     int links = 0;
     std::filesystem::path relative;
+    Listings listings;
     const auto enter = [&](OwnFile next) {
         held = std::move(next);
         folder = held.get();
@@ -147,7 +173,7 @@ Beneath walk(int root, const std::vector<std::string>& names)
 
         OwnFile next(openEntry(folder, step.name, last));
         if (!next && errno == ENOENT && step.ofPath) {
-            std::optional<std::string> match = caselessMatch(folder, step.name);
+            std::optional<std::string> match = listings.match(folder, step.name);
             if (!match)
                 return {};
             step.name = std::move(*match);
