@@ -135,9 +135,10 @@ struct ChildRun {
 };
 
 // Runs `work` in a child process that keeps only its standard streams, may open `spareFiles`
-// more descriptors, use a minute of CPU time and, outside AddressSanitizer builds, map
+// more descriptors, use `cpuSeconds` of CPU time and, outside AddressSanitizer builds, map
 // `spareBytes` more address space than it holds at the start.
-ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<std::string()>& work)
+ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<std::string()>& work,
+                    int cpuSeconds = 60)
 {
     int pipe[2];
     if (::pipe(pipe) != 0)
@@ -152,7 +153,7 @@ ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<
         try {
             const rlimit files{static_cast<rlim_t>(kReport + 1 + spareFiles), static_cast<rlim_t>(kReport + 1 + spareFiles)};
             ::setrlimit(RLIMIT_NOFILE, &files);
-            const rlimit cpu{60, 60};
+            const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
             ::setrlimit(RLIMIT_CPU, &cpu);
 #ifndef KOVA_ASAN
             std::ifstream statm("/proc/self/statm");
@@ -204,6 +205,11 @@ std::string listingSummary(const std::string& path)
 }
 
 constexpr std::size_t kSpareMemory = 256u << 20;
+#ifdef KOVA_ASAN
+constexpr int kCpuSeconds = 100; // the sanitizers make reading some ten times slower
+#else
+constexpr int kCpuSeconds = 10;
+#endif
 
 // A database whose thousand linked tables all point at the database itself, by its own name
 // through the drive mapping or next to it, in any letter case, and by the name it was opened
@@ -442,25 +448,29 @@ TEST(LinkedFiles, PathsStayBeneathTheirFolder)
 }
 
 // Links whose paths go round a folder link to its own folder (as /usr/bin/X11 -> .), hundreds of
-// times each, in any letter case: each is refused after the system's 40 links, in bounded time.
+// times each: each is refused after the system's 40 links. In another letter case each round
+// needs the folder's entries, and the folder is read once per path, not once per round: reading
+// its 5000 entries 40 times for each of 256 paths would take more than the time given.
 TEST(LinkedFiles, LoopsOfFolderLinksAreRefusedQuickly)
 {
     constexpr std::size_t kLinks = 256;
     QTemporaryDir driveC, dir;
     ASSERT_TRUE(driveC.isValid() && dir.isValid());
     fs::create_symlink(".", folder(driveC) / "X11");
+    for (int i = 0; i < 5000; ++i)
+        std::ofstream(folder(driveC) / ("entry" + std::to_string(i)));
     std::vector<std::string> targets;
     for (std::size_t i = 0; i < kLinks; ++i) {
         std::string target = "C:";
         for (std::size_t k = 0; k < 256 + i; ++k)
-            target += k % 2 == 0 || i % 2 == 0 ? "\\X11" : "\\x11";
+            target += i % 2 == 0 ? "\\X11" : "\\x11";
         targets.push_back(target + "\\far.mdb");
     }
     const fs::path file = folder(dir) / "loops.mdb";
     gen::writeDatabase({{}, links(kLinks, targets)}, file);
     Variable mapC("KOVA_DRIVE_C", folder(driveC).string());
 
-    const ChildRun run = runLimited(8, kSpareMemory, [&] { return listingSummary(file.string()); });
+    const ChildRun run = runLimited(8, kSpareMemory, [&] { return listingSummary(file.string()); }, kCpuSeconds);
     ASSERT_TRUE(run.ok) << run.output;
     EXPECT_EQ(run.output, "error 3044: " + std::to_string(kLinks) + "\n");
 }
