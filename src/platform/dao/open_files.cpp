@@ -76,7 +76,8 @@ std::optional<DaoError> refusal(const Found& found, const std::string& target, c
     using Outcome = files::Beneath::Outcome;
     const std::string path = "The path '" + target + "' that the linked table uses";
     if (found.beneath.outcome == Outcome::Outside)
-        return DaoError(kInvalidPath, path + " leads outside " + where + " through a symbolic link; it is not followed.");
+        return DaoError(kInvalidPath,
+                        path + " leads outside " + where + " through a symbolic link; it is not followed.");
     if (found.beneath.outcome == Outcome::Refused)
         return DaoError(kInvalidPath, path + " goes through more than " + std::to_string(files::kMaxPathLinks)
                                           + " symbolic links, or into /proc, in " + where + "; it is not followed.");

@@ -129,7 +129,8 @@ struct Step {
 // follows a symbolic link (the open fails: ELOOP for the last name, ENOTDIR for the others).
 int openEntry(int folder, const std::string& name, bool last)
 {
-    return ::openat(folder, name.c_str(), last ? kReadFlags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int flags = last ? kReadFlags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    return ::openat(folder, name.c_str(), flags);
 }
 
 // The look-up one name at a time. The folder reached is held open, and how many folders below
@@ -172,12 +173,14 @@ Beneath walk(int root, const std::vector<std::string>& names)
         }
 
         OwnFile next(openEntry(folder, step.name, last));
-        if (!next && errno == ENOENT && step.ofPath) {
+        int error = next ? 0 : errno;
+        if (error == ENOENT && step.ofPath) {
             std::optional<std::string> match = listings.match(folder, step.name);
             if (!match)
                 return {};
             step.name = std::move(*match);
             next = OwnFile(openEntry(folder, step.name, last));
+            error = next ? 0 : errno;
         }
         if (step.ofPath)
             relative /= step.name;
@@ -188,7 +191,7 @@ Beneath walk(int root, const std::vector<std::string>& names)
             ++depth;
             continue;
         }
-        if (errno != ELOOP && errno != ENOTDIR)
+        if (error != ELOOP && error != ENOTDIR)
             return {};
         const std::optional<std::string> text = linkText(folder, step.name);
         if (!text)

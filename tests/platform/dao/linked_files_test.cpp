@@ -421,7 +421,8 @@ TEST(LinkedFiles, PathsStayBeneathTheirFolder)
         {"Q:\\gone\\far.mdb", "sub/../far-copy.mdb", "40 same"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.target + (c.nextToDatabase ? ", next to the database a link to " + c.nextToDatabase->string() : ""));
+        SCOPED_TRACE(c.target
+                     + (c.nextToDatabase ? ", next to the database a link to " + c.nextToDatabase->string() : ""));
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const fs::path file = folder(dir) / "links.mdb";
