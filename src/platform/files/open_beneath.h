@@ -4,20 +4,21 @@
 //
 // The names are the components of a Windows path below that folder (splitDrivePath): no empty,
 // `.` or `..` component. A name missing with the exact case is replaced by the single entry of
-// its folder that matches it case-insensitively, as resolveWindowsPath does.
+// its folder that matches it case-insensitively, as resolveWindowsPath does; a folder is read for
+// that at most once per look-up, however often a loop of links comes back to it.
 //
-// Symbolic links met on the way are followed while they stay beneath the folder, as they would
-// on a drive whose folder were its root: a link's text is read from the link's own folder, and
-// its names match exactly (they are native). Refused are a link with an absolute text and a `..`
-// that climbs above the folder (the path leads outside), more than 40 links in one path (the
-// system's own bound, which a loop of links such as /usr/bin/X11 -> . reaches), and the system's
-// /proc, whose links name open files and other programs' folders wherever they are. Folders of
-// other file systems mounted beneath the folder are entered: a home folder on a partition of its
-// own beneath a drive mapped to /, or a USB stick beneath a drive's folder, is an ordinary
-// set-up.
+// Symbolic links met on the way are followed while they stay beneath the folder: a link's text
+// is read from the link's own folder, and its names match exactly (they are native). Refused are
+// a link with an absolute text, even one that points back beneath the folder, and a `..` that
+// climbs above the folder (the path leads outside); more than 40 links in one path (the system's
+// own bound, which a loop of links such as /usr/bin/X11 -> . reaches); and the system's /proc,
+// whose links name open files and other programs' folders wherever they are. Folders of other
+// file systems mounted beneath the folder are entered: a home folder on a partition of its own
+// beneath a drive mapped to /, or a USB stick beneath a drive's folder, is an ordinary set-up.
 //
 // The file is opened as it is found, never looked up again by its path, so what was checked is
-// what is read. Only a regular file is opened; anything else there is "missing".
+// what is read. Only a regular file is kept; anything else there (a folder, a FIFO or a device,
+// opened without waiting and closed at once) is "missing".
 
 #include "platform/files/own_file.h"
 
