@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,8 +28,8 @@ namespace {
 
 using Outcome = Beneath::Outcome;
 
-// The file is only read. O_NONBLOCK makes a FIFO or a device in its place return at once instead
-// of waiting for its other end; such a file is then not taken.
+// The file found is only read. O_NONBLOCK: should a FIFO or a device have taken its place since
+// it was found, the open returns at once instead of waiting for its other end.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // An outcome with no file.
@@ -44,14 +46,21 @@ bool onProc(int fd)
     return ::fstatfs(fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
-// What the open `file` at `relative` comes to: only a regular file is taken, and nothing of /proc.
-Beneath taken(OwnFile file, std::filesystem::path relative)
+// What the entry `found` (open with O_PATH, which reads nothing) at `relative` comes to: only a
+// regular file is taken, and nothing of /proc. It is then opened for reading by `reopen`, which
+// must give the same file (else something replaced it in between, and it is missing), so that
+// a FIFO or a device is never opened at all.
+Beneath taken(const OwnFile& found, std::filesystem::path relative, const std::function<int()>& reopen)
 {
     struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(found.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    if (onProc(file.get()))
+    if (onProc(found.get()))
         return without(Outcome::Refused);
+    OwnFile file(reopen());
+    struct stat again {};
+    if (!file || ::fstat(file.get(), &again) != 0 || again.st_dev != st.st_dev || again.st_ino != st.st_ino)
+        return {};
     Beneath opened = without(Outcome::Opened);
     opened.file = std::move(file);
     opened.relative = std::move(relative);
@@ -125,11 +134,12 @@ struct Step {
     bool ofPath;
 };
 
-// `name` in `folder`, opened for reading when it is the last name, else as a folder; neither
-// follows a symbolic link (the open fails: ELOOP for the last name, ENOTDIR for the others).
+// `name` in `folder`, as a folder unless it is the last name; a symbolic link is not followed
+// (the open fails with ENOTDIR for a name before the last, and gives the link itself for the
+// last).
 int openEntry(int folder, const std::string& name, bool last)
 {
-    const int flags = last ? kReadFlags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int flags = O_PATH | O_NOFOLLOW | O_CLOEXEC | (last ? 0 : O_DIRECTORY);
     return ::openat(folder, name.c_str(), flags);
 }
 
@@ -184,15 +194,22 @@ Beneath walk(int root, const std::vector<std::string>& names)
         }
         if (step.ofPath)
             relative /= step.name;
-        if (next) {
-            if (last)
-                return taken(std::move(next), std::move(relative));
+        if (next && !last) {
             enter(std::move(next));
             ++depth;
             continue;
         }
-        if (error != ELOOP && error != ENOTDIR)
+        if (next) {
+            struct stat st {};
+            if (::fstat(next.get(), &st) != 0)
+                return {};
+            if (!S_ISLNK(st.st_mode))
+                return taken(next, std::move(relative), [&] {
+                    return ::openat(folder, step.name.c_str(), kReadFlags | O_NOFOLLOW);
+                });
+        } else if (error != ENOTDIR) {
             return {};
+        }
         const std::optional<std::string> text = linkText(folder, step.name);
         if (!text)
             return {}; // a file where a folder is needed
@@ -224,14 +241,17 @@ std::optional<Beneath> kernel(int root, const std::vector<std::string>& names)
     std::filesystem::path relative;
     for (const std::string& name : names)
         relative /= name;
-    open_how how{};
-    how.flags = kReadFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const auto open = [&](int flags) {
+        open_how how{};
+        how.flags = static_cast<std::uint64_t>(flags);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        return static_cast<int>(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how));
+    };
     // EAGAIN: something was renamed or mounted during a `..`; the next try usually goes through.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
-        if (fd >= 0)
-            return taken(OwnFile(static_cast<int>(fd)), std::move(relative));
+        const OwnFile found(open(O_PATH | O_CLOEXEC));
+        if (found)
+            return taken(found, relative, [&] { return open(kReadFlags); });
         switch (errno) {
         case EAGAIN:
             continue;
