@@ -2,9 +2,11 @@
 
 #include "platform/dao/field_type.h"
 #include "platform/dao/password_store.h"
+#include "platform/files/open_beneath.h"
 #include "platform/files/windows_path.h"
 
 #include <cctype>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 
@@ -31,30 +33,55 @@ bool isSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-// The native path of a link's file through the drive mapping: "X:..." on drive X, "\..." (one
-// backslash) on drive C. Nothing for a path of any other kind: a native path, a UNC path ("\\"
-// or "//"), a relative path; nor on an unmapped drive.
-std::optional<fs::path> mappedPath(const std::string& target)
+// The drive and names of a link's path: "X:..." on drive X, "\..." (one backslash) on drive C.
+// Nothing for a path of any other kind: a native path, a UNC path ("\\" or "//"), a relative path.
+std::optional<files::DrivePath> onDrive(const std::string& target)
 {
     const bool onDrive = target.size() >= 2 && isAsciiLetter(target[0]) && target[1] == ':';
     const bool onDriveC = target.starts_with('\\') && !(target.size() >= 2 && isSeparator(target[1]));
     if (!onDrive && !onDriveC)
         return std::nullopt;
-    try {
-        return files::resolveWindowsPath(target);
-    } catch (const files::PathError&) {
-        return std::nullopt;
-    }
+    return files::splitDrivePath(target);
 }
 
-// The file of the link's file name (its last component) in `folder`, in any letter case.
-std::optional<fs::path> nextTo(const fs::path& folder, const std::string& target)
+// The link's file name: the last component of its path; empty when that is no file name.
+std::string fileName(const std::string& target)
 {
     const std::size_t slash = target.find_last_of(":\\/");
-    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (name.empty() || name == "." || name == "..")
-        return std::nullopt;
-    return files::findEntry(folder.empty() ? fs::path(".") : folder, name);
+    std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    return name == "." || name == ".." ? std::string() : name;
+}
+
+// A link's file as looked for beneath `folder` (whose own path is followed as it is), and its
+// path as found.
+struct Found {
+    files::Beneath beneath;
+    fs::path path;
+};
+
+Found lookBeneath(const fs::path& folder, const std::vector<std::string>& names)
+{
+    const files::OwnFile opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened)
+        return {};
+    files::Beneath beneath = files::openBeneath(opened.get(), names);
+    fs::path path = folder / beneath.relative;
+    return {std::move(beneath), std::move(path)};
+}
+
+// Nothing when `found` may be read, else why its link is not followed: a path that leads outside
+// `where` (a drive's folder or the database's folder), or through too many links.
+std::optional<DaoError> refusal(const Found& found, const std::string& target, const std::string& where)
+{
+    using Outcome = files::Beneath::Outcome;
+    const std::string path = "The path '" + target + "' that the linked table uses";
+    if (found.beneath.outcome == Outcome::Outside)
+        return DaoError(kInvalidPath,
+                        path + " leads outside " + where + " through a symbolic link; it is not followed.");
+    if (found.beneath.outcome == Outcome::Refused)
+        return DaoError(kInvalidPath, path + " goes through more than " + std::to_string(files::kMaxPathLinks)
+                                          + " symbolic links, or into /proc, in " + where + "; it is not followed.");
+    return std::nullopt;
 }
 
 } // namespace
@@ -124,22 +151,38 @@ std::shared_ptr<OpenFiles::File> OpenFiles::file(const std::string& target)
     return std::get<std::shared_ptr<File>>(it->second);
 }
 
+// The file is opened as it was found, by its descriptor, so that nothing can change between
+// finding it and reading it.
 OpenFiles::Opened OpenFiles::open(const std::string& target)
 {
-    std::optional<fs::path> path;
-    FileId id{};
-    const auto take = [&](std::optional<fs::path> candidate) {
-        struct stat st {};
-        if (!candidate || ::stat(candidate->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return false;
-        path = std::move(candidate);
-        id = FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-        return true;
-    };
-    if (target.find('\0') == std::string::npos && !take(mappedPath(target)))
-        take(nextTo(database()->path().parent_path(), target));
-    if (!path)
-        return DaoError(kFileNotFound, "Could not find the file '" + target + "' that the linked table uses.");
+    const DaoError notFound(kFileNotFound, "Could not find the file '" + target + "' that the linked table uses.");
+    if (target.find('\0') != std::string::npos)
+        return notFound;
+    Found found;
+    if (const std::optional<files::DrivePath> drive = onDrive(target)) {
+        if (const std::optional<fs::path> root = files::driveFolder(drive->letter)) {
+            found = lookBeneath(*root, drive->names);
+            if (std::optional<DaoError> refused = refusal(found, target, std::string("drive ") + drive->letter + ":"))
+                return *refused;
+        }
+    }
+    if (found.beneath.outcome == files::Beneath::Outcome::Missing) {
+        const std::string name = fileName(target);
+        if (name.empty())
+            return notFound;
+        // The database's own name next to it is the database, by whatever name it was opened
+        // (/proc/self/fd/N is no file of its folder that could be looked up).
+        if (name == database()->path().filename())
+            return self_;
+        const fs::path folder = database()->path().parent_path();
+        found = lookBeneath(folder.empty() ? fs::path(".") : folder, {name});
+        if (std::optional<DaoError> refused = refusal(found, target, "the database's folder"))
+            return *refused;
+    }
+    struct stat st {};
+    if (found.beneath.outcome != files::Beneath::Outcome::Opened || ::fstat(found.beneath.file.get(), &st) != 0)
+        return notFound;
+    const FileId id{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     if (id == selfId_)
         return self_;
     if (auto known = byId_.find(id); known != byId_.end())
@@ -151,8 +194,8 @@ OpenFiles::Opened OpenFiles::open(const std::string& target)
     Opened opened = [&]() -> Opened {
         try {
             // A protected file opens with the password given for it earlier in this run.
-            return std::make_shared<File>(
-                std::make_shared<jet::Database>(*path, PasswordStore::instance().find(*path)));
+            return std::make_shared<File>(std::make_shared<jet::Database>(
+                found.beneath.file.release(), found.path, PasswordStore::instance().find(found.path)));
         } catch (const jet::Error& e) {
             return fromEngine(e);
         }

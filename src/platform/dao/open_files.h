@@ -5,11 +5,17 @@
 //
 // A linked table names its file by a Windows path. The path goes through the drive mapping only
 // ("X:\a\b.mdb", or "\a\b.mdb" on drive C); a native path ("/net/host/b.mdb"), a UNC path
-// ("\\server\share\b.mdb") or a relative one is never looked up as it stands. Failing that, a
-// file of the same name next to the database is taken. The file found is known by its identity
-// (device and inode): a link to the database itself, whatever name it uses, reads the open
-// database; every other file is opened once, and at most kMaxLinkedFiles of them per database
-// (and kMaxLinkPaths different paths).
+// ("\\server\share\b.mdb") or a relative one is never looked up as it stands. The file is looked
+// up beneath the drive's folder and nowhere else (files::openBeneath): symbolic links that stay
+// beneath it are followed, and a path that leaves it through a link (an absolute link such as
+// Wine's dosdevices\z: -> /, a `..` above the folder), goes through more than 40 links (a loop)
+// or into /proc is refused with "invalid path" for its table, and nothing of it is opened.
+// Failing the drive, a file of the same name next to the database is taken, under the same rule
+// beneath the database's folder; the database's own name there is the database itself. The file
+// found is opened as it was found, by its descriptor, and known by its identity (device and
+// inode): a link to the database itself, whatever name it uses, reads the open database; every
+// other file is opened once, and at most kMaxLinkedFiles of them per database (and kMaxLinkPaths
+// different paths).
 // Links are followed one level only: a link to a table that is itself linked is an error.
 
 #include "platform/dao/dao_error.h"
@@ -31,9 +37,10 @@ public:
     // Files other than the database itself that the links of one database may open; a link to
     // a further file fails with an error for its table.
     static constexpr std::size_t kMaxLinkedFiles = 64;
-    // Different paths that the links of one database may name. Each costs a look-up in a folder
-    // (a listing, when the exact name is missing); a file never holds more than a few, so a
-    // link past them fails with an error for its table.
+    // Different paths that the links of one database may name. Each costs a look-up beneath a
+    // folder (one system call; a listing of a folder per name missing with the exact case, and at
+    // most 40 links followed); a file never holds more than a few, so a link past them fails with
+    // an error for its table.
     static constexpr std::size_t kMaxLinkPaths = 256;
 
     explicit OpenFiles(std::shared_ptr<jet::Database> database);

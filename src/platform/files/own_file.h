@@ -42,6 +42,8 @@ public:
     explicit operator bool() const { return fd_ >= 0; }
     // Closes the file; the error number of a failed close, else 0.
     int close();
+    // The descriptor, which the caller now closes; the OwnFile is left empty.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;

@@ -49,11 +49,11 @@ std::vector<std::string> components(std::string_view rest)
     return parts;
 }
 
-// `name` decoded in the locale's character set (UTF-8 on current systems) and lower-cased, for
-// comparing names case-insensitively. A byte that does not decode (any byte above 0x7F in the "C"
-// locale) stands for itself as U+DC00 + byte, a range no decoded character uses, so it only ever
-// equals the same byte.
-std::wstring folded(std::string_view name)
+} // namespace
+
+// A byte that does not decode (any byte above 0x7F in the "C" locale) stands for itself as
+// U+DC00 + byte, a range no decoded character uses, so it only ever equals the same byte.
+std::wstring foldedName(std::string_view name)
 {
     std::wstring out;
     std::mbstate_t state{};
@@ -73,6 +73,8 @@ std::wstring folded(std::string_view name)
     return out;
 }
 
+namespace {
+
 bool entryExists(const std::filesystem::path& path)
 {
     std::error_code error;
@@ -84,13 +86,13 @@ bool entryExists(const std::filesystem::path& path)
 std::optional<std::string> caseInsensitiveMatch(const std::filesystem::path& folder,
                                                 const std::string& name)
 {
-    const std::wstring wanted = folded(name);
+    const std::wstring wanted = foldedName(name);
     std::optional<std::string> match;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::string entry = it->path().filename().string();
-        if (folded(entry) != wanted)
+        if (foldedName(entry) != wanted)
             continue;
         if (match)
             return std::nullopt;
@@ -101,44 +103,9 @@ std::optional<std::string> caseInsensitiveMatch(const std::filesystem::path& fol
     return match;
 }
 
-} // namespace
-
-std::filesystem::path resolveWindowsPath(std::string_view path)
-{
-    if (path.starts_with('/'))
-        return std::filesystem::path(path);
-
-    char letter = 'C';
-    std::string_view rest = path; // a leading `\` alone means the root of drive C
-    if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
-        letter = asciiUpper(path[0]);
-        rest = path.substr(2);
-    } else if (!path.starts_with('\\')) {
-        std::string native(path);
-        std::replace(native.begin(), native.end(), '\\', '/');
-        return std::filesystem::current_path() / native;
-    }
-
-    const std::optional<std::filesystem::path> root = driveFolder(letter);
-    if (!root) {
-        const std::string variable = std::string("KOVA_DRIVE_") + letter;
-        throw PathError("Cannot find the path \"" + std::string(path) + "\": drive " + letter
-                        + ": is not mapped (set " + variable + (letter == 'C' ? " or HOME" : "")
-                        + ").");
-    }
-
-    std::filesystem::path result = *root;
-    bool lookUp = true; // `result` exists, so its entries can be searched for another case
-    for (const std::string& name : components(rest)) {
-        std::optional<std::filesystem::path> found;
-        if (lookUp)
-            found = findEntry(result, name);
-        lookUp = found.has_value();
-        result = found ? std::move(*found) : result / name;
-    }
-    return result;
-}
-
+// The entry of `folder` named `name`: that name when it exists, else the single entry that
+// matches it case-insensitively; std::nullopt when none or several do, or the folder cannot be
+// read.
 std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder, const std::string& name)
 {
     std::filesystem::path exact = folder / name;
@@ -148,6 +115,49 @@ std::optional<std::filesystem::path> findEntry(const std::filesystem::path& fold
     if (!match)
         return std::nullopt;
     return folder / *match;
+}
+
+} // namespace
+
+std::optional<DrivePath> splitDrivePath(std::string_view path)
+{
+    if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':')
+        return DrivePath{asciiUpper(path[0]), components(path.substr(2))};
+    if (path.starts_with('\\')) // a leading `\` alone means the root of drive C
+        return DrivePath{'C', components(path)};
+    return std::nullopt;
+}
+
+std::filesystem::path resolveWindowsPath(std::string_view path)
+{
+    if (path.starts_with('/'))
+        return std::filesystem::path(path);
+
+    const std::optional<DrivePath> onDrive = splitDrivePath(path);
+    if (!onDrive) {
+        std::string native(path);
+        std::replace(native.begin(), native.end(), '\\', '/');
+        return std::filesystem::current_path() / native;
+    }
+
+    const std::optional<std::filesystem::path> root = driveFolder(onDrive->letter);
+    if (!root) {
+        const std::string variable = std::string("KOVA_DRIVE_") + onDrive->letter;
+        throw PathError("Cannot find the path \"" + std::string(path) + "\": drive " + onDrive->letter
+                        + ": is not mapped (set " + variable + (onDrive->letter == 'C' ? " or HOME" : "")
+                        + ").");
+    }
+
+    std::filesystem::path result = *root;
+    bool lookUp = true; // `result` exists, so its entries can be searched for another case
+    for (const std::string& name : onDrive->names) {
+        std::optional<std::filesystem::path> found;
+        if (lookUp)
+            found = findEntry(result, name);
+        lookUp = found.has_value();
+        result = found ? std::move(*found) : result / name;
+    }
+    return result;
 }
 
 std::optional<std::filesystem::path> driveFolder(char letter)

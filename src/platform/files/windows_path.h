@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kova::files {
 
@@ -33,10 +34,20 @@ public:
 // Throws PathError when the drive is not mapped. Trailing blanks are kept (see trimTrailingBlanks).
 std::filesystem::path resolveWindowsPath(std::string_view path);
 
-// The entry of `folder` named `name`: that name when it exists, else the single entry that
-// matches it case-insensitively; std::nullopt when none or several do, or the folder cannot be
-// read.
-std::optional<std::filesystem::path> findEntry(const std::filesystem::path& folder, const std::string& name);
+// A path on a drive: its letter (upper case) and its components below the drive's root, with
+// empty and `.` components dropped and `..` applied, never above the root.
+struct DrivePath {
+    char letter;
+    std::vector<std::string> names;
+};
+
+// The drive and components of "X:\a\b", "X:a\b", "X:" (drive X) or "\a\b" (drive C), split as
+// resolveWindowsPath does; nothing for a native or relative path. The drive need not be mapped.
+std::optional<DrivePath> splitDrivePath(std::string_view path);
+
+// `name` as it compares case-insensitively: decoded in the locale's character set (UTF-8 on
+// current systems) and lower-cased.
+std::wstring foldedName(std::string_view name);
 
 // The folder that drive `letter` (either case) maps to; std::nullopt when it is unmapped or
 // `letter` is not an ASCII letter.

@@ -4,14 +4,6 @@
 #include "platform/jet/row.h"
 
 namespace kova::jet {
-namespace {
-
-std::shared_ptr<PageFile> openFile(const std::filesystem::path& path)
-{
-    return std::make_shared<PageFile>(path);
-}
-
-} // namespace
 
 Database::Read::Read(Database& db)
     : budget(db.file_->fileSize()), context{*db.file_, db.format(), db.codePage(), budget, db.pointed_}
@@ -27,7 +19,17 @@ Row Database::rowOf(const TableInfo& table, const RowData& data)
 }
 
 Database::Database(const std::filesystem::path& path, std::string_view password)
-    : file_(openFile(path)), header_(readHeader(*file_, password)),
+    : Database(std::make_shared<PageFile>(path), password)
+{
+}
+
+Database::Database(int fd, const std::filesystem::path& path, std::string_view password)
+    : Database(std::make_shared<PageFile>(fd, path), password)
+{
+}
+
+Database::Database(std::shared_ptr<PageFile> file, std::string_view password)
+    : file_(std::move(file)), header_(readHeader(*file_, password)),
       pointed_(kPointedFactor * file_->fileSize() + kPointedSlack,
                "records point to the same rows or memos over and over, more than "
                    + std::to_string(kPointedFactor) + " times the file's size"),

@@ -49,6 +49,9 @@ public:
     // file cannot be read. `password` opens a protected file (empty: none given); it is checked
     // before any page past the header is read, and not kept.
     explicit Database(const std::filesystem::path& path, std::string_view password = {});
+    // The same for the file open for reading on `fd`, which it takes over (PageFile); `path` names
+    // the file.
+    Database(int fd, const std::filesystem::path& path, std::string_view password = {});
 
     const std::filesystem::path& path() const { return file_->path(); }
     Version version() const { return header_.version; }
@@ -78,6 +81,8 @@ public:
     void renewPointedBudget() { pointed_.renew(); }
 
 private:
+    Database(std::shared_ptr<PageFile> file, std::string_view password);
+
     std::shared_ptr<const TableInfo> readTable(const CatalogEntry& entry);
     Row rowOf(const TableInfo& table, const RowData& data);
     std::string complexTypeTable(std::uint32_t complexId);

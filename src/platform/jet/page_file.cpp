@@ -23,23 +23,36 @@ const char* kindOf(mode_t mode)
     return "a device";
 }
 
-} // namespace
+[[noreturn]] void cannotOpen(const std::filesystem::path& path, const std::string& reason)
+{
+    throw Error(ErrorKind::Io, "Cannot open '" + path.string() + "': " + reason + ".");
+}
 
 // O_NONBLOCK makes the open of a FIFO or a device return at once instead of waiting for a writer
 // or the hardware; only a regular file is kept, and its descriptor is then made an ordinary one
 // again. A symbolic link is followed: the file is only read (/proc/self/fd/N and /dev/fd/N name
 // open files that way).
-PageFile::PageFile(const std::filesystem::path& path) : path_(path)
+int openForReading(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        cannotOpen(path, std::strerror(errno));
+    return fd;
+}
+
+} // namespace
+
+PageFile::PageFile(const std::filesystem::path& path) : PageFile(openForReading(path), path)
+{
+}
+
+PageFile::PageFile(int fd, const std::filesystem::path& path) : path_(path), fd_(fd)
 {
     const auto refuse = [&](const std::string& reason) {
-        if (fd_ >= 0)
-            ::close(fd_);
+        ::close(fd_);
         fd_ = -1;
-        throw Error(ErrorKind::Io, "Cannot open '" + path.string() + "': " + reason + ".");
+        cannotOpen(path, reason);
     };
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0)
-        refuse(std::strerror(errno));
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         refuse(std::strerror(errno));

@@ -49,6 +49,9 @@ public:
     // Opens the file read-only; the page size is set once the header has been read. Anything but
     // a regular file (a FIFO, a device, a folder) is refused at once, without waiting on it.
     explicit PageFile(const std::filesystem::path& path);
+    // The same for the file open for reading on `fd`, which it takes over: closed with it, or at
+    // once when it is refused. `path` names the file in messages.
+    PageFile(int fd, const std::filesystem::path& path);
     ~PageFile();
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;

@@ -134,10 +134,11 @@ struct ChildRun {
     std::string output; // what `work` returned, or the reason it failed
 };
 
-// Runs `work` in a child process that keeps only its standard streams and may open
-// `spareFiles` more descriptors and, outside AddressSanitizer builds, map `spareBytes` more
-// address space than it holds at the start.
-ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<std::string()>& work)
+// Runs `work` in a child process that keeps only its standard streams, may open `spareFiles`
+// more descriptors, use `cpuSeconds` of CPU time and, outside AddressSanitizer builds, map
+// `spareBytes` more address space than it holds at the start.
+ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<std::string()>& work,
+                    int cpuSeconds = 60)
 {
     int pipe[2];
     if (::pipe(pipe) != 0)
@@ -152,6 +153,8 @@ ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<
         try {
             const rlimit files{static_cast<rlim_t>(kReport + 1 + spareFiles), static_cast<rlim_t>(kReport + 1 + spareFiles)};
             ::setrlimit(RLIMIT_NOFILE, &files);
+            const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
+            ::setrlimit(RLIMIT_CPU, &cpu);
 #ifndef KOVA_ASAN
             std::ifstream statm("/proc/self/statm");
             std::size_t pages = 0;
@@ -202,6 +205,11 @@ std::string listingSummary(const std::string& path)
 }
 
 constexpr std::size_t kSpareMemory = 256u << 20;
+#ifdef KOVA_ASAN
+constexpr int kCpuSeconds = 100; // the sanitizers make reading some ten times slower
+#else
+constexpr int kCpuSeconds = 10;
+#endif
 
 // A database whose thousand linked tables all point at the database itself, by its own name
 // through the drive mapping or next to it, in any letter case, and by the name it was opened
@@ -378,6 +386,94 @@ TEST(LinkedFiles, PathsGoThroughTheDriveMappingOnly)
         const std::map<std::string, std::string> expected = {{"Link", c.result}};
         EXPECT_EQ(listing(file.string()), expected);
     }
+}
+
+// Link paths stay beneath the drive's folder, and the file next to the database beneath the
+// database's folder: symbolic links that stay there are followed, those that leave are refused
+// with the reason ("invalid path", 3044) and nothing is opened.
+TEST(LinkedFiles, PathsStayBeneathTheirFolder)
+{
+    QTemporaryDir elsewhere, driveC;
+    ASSERT_TRUE(elsewhere.isValid() && driveC.isValid());
+    const fs::path outside = folder(elsewhere) / "far.mdb";
+    gen::writeDatabase({{dataTable()}}, outside);
+    fs::create_directories(folder(driveC) / "db");
+    fs::copy_file(outside, folder(driveC) / "db" / "far.mdb");
+    fs::create_directories(folder(driveC) / ".wine" / "dosdevices");
+    fs::create_symlink("/", folder(driveC) / ".wine" / "dosdevices" / "z:");
+    fs::create_symlink("db", folder(driveC) / "inside");
+    fs::create_symlink(folder(elsewhere), folder(driveC) / "escape");
+    Variable mapC("KOVA_DRIVE_C", folder(driveC).string());
+    Variable driveQ("KOVA_DRIVE_Q", std::nullopt);
+
+    struct Case {
+        std::string target;
+        std::optional<fs::path> nextToDatabase; // what far.mdb next to the linking database links to
+        const char* result;
+    };
+    const Case cases[] = {
+        {"C:\\inside\\far.mdb", std::nullopt, "40 same"},
+        {"C:\\DB\\..\\Inside\\FAR.MDB", std::nullopt, "40 same"},
+        {"C:\\.wine\\dosdevices\\z:" + outside.string(), std::nullopt, "error 3044"},
+        {"C:\\escape\\far.mdb", std::nullopt, "error 3044"},
+        {"C:\\escape\\far.mdb", folder(driveC) / "db" / "far.mdb", "error 3044"}, // no fallback then
+        {"Q:\\gone\\far.mdb", outside, "error 3044"},
+        {"Q:\\gone\\far.mdb", "sub/../far-copy.mdb", "40 same"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target
+                     + (c.nextToDatabase ? ", next to the database a link to " + c.nextToDatabase->string() : ""));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const fs::path file = folder(dir) / "links.mdb";
+        gen::writeDatabase({{}, {{"Link", c.target, "Data"}}}, file);
+        fs::create_directory(folder(dir) / "sub");
+        fs::copy_file(outside, folder(dir) / "far-copy.mdb");
+        if (c.nextToDatabase)
+            fs::create_symlink(*c.nextToDatabase, folder(dir) / "far.mdb");
+        const std::map<std::string, std::string> expected = {{"Link", c.result}};
+        EXPECT_EQ(listing(file.string()), expected);
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path file = folder(dir) / "links.mdb";
+    gen::writeDatabase({{}, {{"Link", "C:\\escape\\far.mdb", "Data"}}}, file);
+    try {
+        dao::DBEngine::workspace(0).openDatabase(file.string())->tableDef("Link").fields();
+        ADD_FAILURE() << "a link leaving the drive was followed";
+    } catch (const dao::DaoError& e) {
+        EXPECT_EQ(e.description(), "The path 'C:\\escape\\far.mdb' that the linked table uses leads outside "
+                                   "drive C: through a symbolic link; it is not followed.");
+    }
+}
+
+// Links whose paths go round a folder link to its own folder (as /usr/bin/X11 -> .), hundreds of
+// times each: each is refused after the system's 40 links. In another letter case each round
+// needs the folder's entries, and the folder is read once per path, not once per round: reading
+// its 5000 entries 40 times for each of 256 paths would take more than the time given.
+TEST(LinkedFiles, LoopsOfFolderLinksAreRefusedQuickly)
+{
+    constexpr std::size_t kLinks = 256;
+    QTemporaryDir driveC, dir;
+    ASSERT_TRUE(driveC.isValid() && dir.isValid());
+    fs::create_symlink(".", folder(driveC) / "X11");
+    for (int i = 0; i < 5000; ++i)
+        std::ofstream(folder(driveC) / ("entry" + std::to_string(i)));
+    std::vector<std::string> targets;
+    for (std::size_t i = 0; i < kLinks; ++i) {
+        std::string target = "C:";
+        for (std::size_t k = 0; k < 256 + i; ++k)
+            target += i % 2 == 0 ? "\\X11" : "\\x11";
+        targets.push_back(target + "\\far.mdb");
+    }
+    const fs::path file = folder(dir) / "loops.mdb";
+    gen::writeDatabase({{}, links(kLinks, targets)}, file);
+    Variable mapC("KOVA_DRIVE_C", folder(driveC).string());
+
+    const ChildRun run = runLimited(8, kSpareMemory, [&] { return listingSummary(file.string()); }, kCpuSeconds);
+    ASSERT_TRUE(run.ok) << run.output;
+    EXPECT_EQ(run.output, "error 3044: " + std::to_string(kLinks) + "\n");
 }
 
 } // namespace
