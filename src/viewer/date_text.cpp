@@ -7,13 +7,16 @@
 
 namespace kova::viewer {
 
+// One locale's row. The texts sit in the row itself, not behind pointers, so the table is
+// read-only data that the loader need not relocate: a program that writes no date never touches
+// it. A text too long for its place does not compile.
 struct DatePatterns {
-    std::string_view name;
-    std::string_view date; // a CLDR pattern: fields of letters, text between single quotes
-    std::string_view time;
-    std::string_view am;   // the text before noon, upper case
-    std::string_view pm;
-    char32_t zero;         // the locale's digit 0; the other nine follow it
+    char name[16];
+    char date[24]; // a CLDR pattern: fields of letters, text between single quotes
+    char time[56];
+    char am[40];   // the text before noon, upper case
+    char pm[40];
+    char32_t zero; // the locale's digit 0; the other nine follow it
 };
 
 namespace {
@@ -31,8 +34,8 @@ constexpr std::array<std::string_view, 12> kMonthAbbreviations = {"Jan", "Feb", 
 const DatePatterns* find(std::string_view name)
 {
     const auto* found = std::lower_bound(std::begin(kTable), std::end(kTable), name,
-                                         [](const DatePatterns& row, std::string_view key) { return row.name < key; });
-    return found != std::end(kTable) && found->name == name ? found : nullptr;
+                                         [](const DatePatterns& row, std::string_view key) { return std::string_view(row.name) < key; });
+    return found != std::end(kTable) && std::string_view(found->name) == name ? found : nullptr;
 }
 
 const DatePatterns& patternsOf(std::string_view localeName)
