@@ -1,7 +1,6 @@
 #include "viewer/date_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <iterator>
 
@@ -28,13 +27,13 @@ constexpr DatePatterns kTable[] = {
 
 // Qt's C locale, for "C", "POSIX" and names the table lacks: not CLDR's, but Qt's own.
 constexpr DatePatterns kCLocale{"C", "d MMM yyyy", "HH:mm:ss", "AM", "PM", U'0'};
-constexpr std::array<std::string_view, 12> kMonthAbbreviations = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr char kMonthAbbreviations[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 const DatePatterns* find(std::string_view name)
 {
-    const auto* found = std::lower_bound(std::begin(kTable), std::end(kTable), name,
-                                         [](const DatePatterns& row, std::string_view key) { return std::string_view(row.name) < key; });
+    const auto before = [](const DatePatterns& row, std::string_view key) { return std::string_view(row.name) < key; };
+    const auto* found = std::lower_bound(std::begin(kTable), std::end(kTable), name, before);
     return found != std::end(kTable) && std::string_view(found->name) == name ? found : nullptr;
 }
 
@@ -118,7 +117,7 @@ std::string formatted(const DatePatterns& locale, std::string_view pattern, cons
         case 'y': appendNumber(out, fields.year, 4, locale.zero); break;
         case 'M':
             if (run == 3)
-                out += kMonthAbbreviations[std::size_t(fields.month - 1)];
+                out += kMonthAbbreviations[fields.month - 1];
             else
                 appendNumber(out, fields.month, run, locale.zero);
             break;

@@ -30,10 +30,12 @@ struct Time {
     int hour, minute, second, millisecond;
 };
 
-const Date kDates[] = {{1, 1, 1},      {99, 12, 31},    {100, 1, 1},      {1582, 10, 10}, {1899, 12, 30},
-                       {1974, 9, 21},  {2024, 2, 29},   {9999, 12, 31}};
-const Time kTimes[] = {{0, 0, 0, 0},     {0, 5, 9, 999},   {11, 59, 59, 999}, {12, 0, 0, 0},
-                       {13, 1, 2, 500},  {18, 0, 0, 0},    {23, 59, 59, 999}};
+// Years before 100, a day the Julian calendar skipped (QDate's calendar is the proleptic
+// Gregorian one), the zero date, a leap day, the last day; midnight, milliseconds, noon, PM.
+const Date kDates[] = {{1, 1, 1},     {99, 12, 31},  {100, 1, 1},   {1582, 10, 10},
+                       {1899, 12, 30}, {1974, 9, 21}, {2024, 2, 29}, {9999, 12, 31}};
+const Time kTimes[] = {{0, 0, 0, 0},   {0, 5, 9, 999}, {11, 59, 59, 999}, {12, 0, 0, 0},
+                       {13, 1, 2, 500}, {18, 0, 0, 0},  {23, 59, 59, 999}};
 
 std::string qtDate(const Date& d)
 {
@@ -46,7 +48,8 @@ std::string qtDate(const Date& d)
 
 std::string qtTime(const Time& t)
 {
-    return QLocale::system().toString(QTime(t.hour, t.minute, t.second, t.millisecond), QLocale::ShortFormat).toStdString();
+    const QTime time(t.hour, t.minute, t.second, t.millisecond);
+    return QLocale::system().toString(time, QLocale::ShortFormat).toStdString();
 }
 
 struct Texts {
