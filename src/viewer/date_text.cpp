@@ -116,7 +116,7 @@ std::string formatted(const DatePatterns& locale, std::string_view pattern, cons
         switch (c) {
         case 'y': appendNumber(out, fields.year, 4, locale.zero); break;
         case 'M':
-            if (run == 3)
+            if (run == 3 && fields.month >= 1 && fields.month <= 12)
                 out += kMonthAbbreviations[fields.month - 1];
             else
                 appendNumber(out, fields.month, run, locale.zero);

@@ -77,7 +77,7 @@ std::string rewritten(const icu::UnicodeString& pattern, const std::string& loca
         else if (c == u'B' || c == u'a')
             out += u'a';
         else if (icu::UnicodeString(u"dMHhms").indexOf(c) >= 0 && run <= 2)
-            out += icu::UnicodeString(c == u'M' ? u"MM" : icu::UnicodeString(c) + icu::UnicodeString(c), 0, run);
+            out.append(pattern, at, run);
         else
             throw std::runtime_error("the pattern \"" + utf8(pattern) + "\" of " + locale + " has a field that "
                                      "the date texts do not write");
