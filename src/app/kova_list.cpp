@@ -28,7 +28,6 @@
 #include "viewer/record_text.h"
 
 #include <charconv>
-#include <clocale>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -101,8 +100,6 @@ std::optional<double> parseRecordNumber(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    // Dates in the field text box follow the user's locale.
-    std::setlocale(LC_ALL, "");
     const bool passwordStdin = argc > 1 && std::string_view(argv[1]) == "--password-stdin";
     char** args = argv + (passwordStdin ? 1 : 0);
     const int count = argc - (passwordStdin ? 1 : 0);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,12 +43,12 @@ struct Outcome {
     std::string err;
 };
 
-Outcome kovaList(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                 const QString& program = KOVA_LIST)
+Outcome kovaList(const QStringList& arguments,
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    process.start(KOVA_LIST, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << "kova-list did not finish";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -146,24 +147,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"Jet3BeyondCount", "jet3/jackcess-testV1997.mdb", "Table1", "1e9", 1e9}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// kova-list loads Qt's date texts only for a record with a date: without the module beside it, a
-// listing and a record without dates are written, and a date is an error of the installation.
-TEST(DateTexts, OnlyARecordWithADateLoadsThem)
+// kova-list writes a date in the locale its environment names, as the window does: LC_ALL,
+// else LC_TIME, else LANG.
+TEST(DateTexts, FollowTheLocaleOfTheEnvironment)
 {
-    QTemporaryDir alone;
-    const QString program = alone.filePath("kova-list");
-    ASSERT_TRUE(QFile::copy(KOVA_LIST, program));
     const QString path = QString::fromStdString(realFile("jet4/jackcess-testV2000.mdb"));
-    const auto environment = QProcessEnvironment::systemEnvironment();
-
-    const Outcome listing = kovaList({path}, environment, program);
-    EXPECT_EQ(listing.exitCode, 0) << listing.err;
-    EXPECT_NE(listing.out.find("Table1"), std::string::npos);
-    const Outcome empty = kovaList({path, "Table2", "1"}, environment, program);
-    EXPECT_EQ(empty.exitCode, 0) << empty.err;
-    const Outcome dated = kovaList({path, "Table1", "2"}, environment, program);
-    EXPECT_EQ(dated.exitCode, 3);
-    EXPECT_NE(dated.err.find("cannot load the date texts"), std::string::npos) << dated.err;
+    const struct {
+        std::vector<std::pair<QString, QString>> variables;
+        std::string line;
+    } cases[] = {
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LC_TIME", "ja_JP.UTF-8"}}, "G                   12.12.1981"},
+        {{{"LC_TIME", "ja_JP.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "G                   1981/12/12"},
+        {{{"LANG", "C.UTF-8"}}, "G                   12 Dec 1981"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
+            environment.remove(variable);
+        for (const auto& [name, value] : c.variables)
+            environment.insert(name, value);
+        const Outcome dated = kovaList({path, "Table1", "2"}, environment);
+        EXPECT_EQ(dated.exitCode, 0) << dated.err;
+        EXPECT_NE(dated.out.find(c.line + "\r\n"), std::string::npos) << dated.out;
+    }
 }
 
 struct FailureCase {
