@@ -18,12 +18,21 @@ std::string folded(std::string_view s)
     return out;
 }
 
-// Opens the file with the password given, else with the one kept for it; a password given that
-// opens the file is kept for it.
-std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std::string_view password)
+// Opens the file without a password first, and only a file that refuses that (`needsPassword`)
+// with the password given, else with the one kept for it; a password given that opens the file
+// is kept for it.
+std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std::string_view password,
+                                          bool& needsPassword)
 {
     PasswordStore& store = PasswordStore::instance();
     try {
+        try {
+            return std::make_shared<jet::Database>(path);
+        } catch (const jet::Error& e) {
+            if (e.kind() != jet::ErrorKind::Password)
+                throw;
+        }
+        needsPassword = true;
         if (password.empty())
             return std::make_shared<jet::Database>(path, store.find(path));
         auto opened = std::make_shared<jet::Database>(path, password);
@@ -37,7 +46,7 @@ std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std
 } // namespace
 
 Database::Database(const std::filesystem::path& path, std::string_view password)
-    : engine_(openEngine(path, password)), files_(std::make_shared<OpenFiles>(engine_))
+    : engine_(openEngine(path, password, needsPassword_)), files_(std::make_shared<OpenFiles>(engine_))
 {
     const std::vector<jet::CatalogEntry>& entries = engine_->tables();
     std::vector<std::string> keys;
