@@ -6,8 +6,8 @@
 // file beside FILE that replaces it only once complete, so an export that fails or is ended by a
 // signal leaves no half file (platform/files/atomic_file.h); the new file keeps the mode of the
 // file it replaces, and a new one is private when the database needed a password. On a terminal,
-// the controls inside values are escaped (app/terminal_text.h). DATABASE is a path as a user gives it (a
-// Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
+// the controls inside CSV values are escaped (app/terminal_text.h). DATABASE is a path as a user
+// gives it (a Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
 // standard error when the export fails, 2 on a wrong command line, 3 on a fault of this program.
 
 #include "app/terminal_text.h"
