@@ -49,6 +49,7 @@ struct ExportAction::Job {
     {
         try {
             dao::Database own(database);
+            exporting::prepareTarget(own, table, *file);
             exporting::writeTable(own, table, format, file->output(), [this](std::int64_t done, std::int64_t all) {
                 written = done;
                 total = all;

@@ -3,9 +3,11 @@
 //   kova-export [--format csv|jsonl] [--output FILE] [--password-stdin] DATABASE TABLE
 //
 // CSV by default; standard output without --output. With --output the records go into a new
-// file beside FILE that replaces it only once complete, so an export that fails or is
-// interrupted (SIGINT, SIGTERM) leaves no half file. DATABASE is a path as a user gives it (a
-// Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
+// file beside FILE that replaces it only once complete, so an export that fails or is ended by a
+// signal leaves no half file (platform/files/atomic_file.h); the new file keeps the mode of the
+// file it replaces, and a new one is private when the database needed a password. On a terminal,
+// the controls inside CSV values are escaped (app/terminal_text.h). DATABASE is a path as a user
+// gives it (a Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
 // standard error when the export fails, 2 on a wrong command line, 3 on a fault of this program.
 
 #include "app/terminal_text.h"
@@ -15,7 +17,6 @@
 #include "platform/dao/workspace.h"
 #include "platform/files/own_file.h"
 
-#include <csignal>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -88,13 +89,6 @@ std::string tableNames(dao::Database& database)
     return names.empty() ? "  (none)\n" : names;
 }
 
-volatile std::sig_atomic_t interrupted = 0;
-
-void interrupt(int)
-{
-    interrupted = 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,23 +112,15 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        const exporting::Progress untilInterrupted = [](std::int64_t, std::int64_t) { return interrupted == 0; };
-        bool complete = false;
+        const exporting::Progress always = [](std::int64_t, std::int64_t) { return true; };
         if (options->output) {
-            struct sigaction action {};
-            action.sa_handler = interrupt;
-            sigaction(SIGINT, &action, nullptr);
-            sigaction(SIGTERM, &action, nullptr);
-            complete = exporting::exportTable(*database, options->table, options->format, *options->output, untilInterrupted);
+            exporting::exportTable(*database, options->table, options->format, *options->output, always);
         } else {
             exporting::Output out(STDOUT_FILENO, "standard output");
-            if (::isatty(STDOUT_FILENO))
-                out.escapeControls();
-            complete = exporting::writeTable(*database, options->table, options->format, out, untilInterrupted);
-        }
-        if (!complete) {
-            std::cerr << "kova-export: interrupted; no file written.\n";
-            return 1;
+            // JSON Lines escapes every control itself; CSV holds them as they are.
+            if (::isatty(STDOUT_FILENO) && options->format == exporting::Format::Csv)
+                out.escapeControls(terminalSafe);
+            exporting::writeTable(*database, options->table, options->format, out, always);
         }
     } catch (const dao::DaoError& e) {
         std::cerr << "kova-export: " << terminalSafe(e.what()) << '\n';

@@ -61,10 +61,11 @@ void appendValue(std::string& out, const dao::Variant& value)
 
 CsvWriter::CsvWriter(const std::vector<dao::FieldDef>& fields)
 {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::vector<std::string> names = exportedNames(fields);
+    for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0)
             header_ += ',';
-        appendField(header_, fields[i].name);
+        appendField(header_, names[i]);
     }
     header_ += "\r\n";
 }

@@ -110,9 +110,10 @@ void appendJsonString(std::string& out, std::string_view text)
 
 JsonLinesWriter::JsonLinesWriter(const std::vector<dao::FieldDef>& fields)
 {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::vector<std::string> names = exportedNames(fields);
+    for (std::size_t i = 0; i < names.size(); ++i) {
         std::string key = i == 0 ? "{" : ",";
-        appendJsonString(key, fields[i].name);
+        appendJsonString(key, names[i]);
         key += ':';
         keys_.push_back(std::move(key));
     }

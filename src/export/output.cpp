@@ -1,58 +1,39 @@
 #include "export/output.h"
 
-#include "platform/files/text_file.h"
-
-#include <cerrno>
-#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace kova::exporting {
-namespace {
 
-constexpr char kDigits[] = "0123456789abcdef";
-
-// `bytes` with the controls a terminal acts on escaped (Output::escapeControls).
-std::string escaped(std::string_view bytes)
+void Output::escapeRecord()
 {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
-            out += "\\x";
-            out += kDigits[c >> 4];
-            out += kDigits[c & 0xF];
-        } else if (c == 0xC2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) < 0xA0
-                   && static_cast<unsigned char>(bytes[i + 1]) >= 0x80) {
-            const auto c1 = static_cast<unsigned char>(bytes[++i]);
-            out += "\\u00";
-            out += kDigits[c1 >> 4];
-            out += kDigits[c1 & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    std::string_view record = std::string_view(text).substr(escapedUpTo_);
+    std::string_view end;
+    if (record.ends_with("\r\n"))
+        end = "\r\n";
+    else if (record.ends_with('\n'))
+        end = "\n";
+    record.remove_suffix(end.size());
+    std::string safe = escape_(record);
+    safe += end;
+    text.replace(escapedUpTo_, std::string::npos, safe);
+    escapedUpTo_ = text.size();
 }
 
-} // namespace
-
-void Output::send(bool whole)
+void Output::flush()
 {
-    if (text.empty())
-        return;
-    // A C1 control is two bytes; one cut in half at the end of the buffer waits for the next.
-    std::size_t keep = 0;
-    if (escapeControls_ && !whole && static_cast<unsigned char>(text.back()) == 0xC2)
-        keep = 1;
-    const std::string_view bytes(text.data(), text.size() - keep);
-    if (escapeControls_)
-        writeAll(escaped(bytes));
-    else
-        writeAll(bytes);
-    text.erase(0, text.size() - keep);
+    if (escape_ && escapedUpTo_ < text.size())
+        escapeRecord();
+    writeAll(text);
+    text.clear();
+    escapedUpTo_ = 0;
 }
 
+// A full disk (ENOSPC) and the limit on file size (EFBIG, RLIMIT_FSIZE: the kernel's SIGXFSZ does
+// not end the program, platform/files/temporary_files.h) are reported with their reason.
 void Output::writeAll(std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -77,27 +58,30 @@ const std::filesystem::path& checkedTarget(const std::filesystem::path& target, 
 
 } // namespace
 
+// The export's file is the user's data: on the disk before it replaces the previous file.
 TargetFile::TargetFile(std::filesystem::path target, const std::filesystem::path& kept)
-    : target_(checkedTarget(target, kept)), file_(files::createBeside(target_, temporary_)), output_(file_.get(), target_)
+    : target_(checkedTarget(target, kept)), file_(target_, true), output_(file_.fd(), target_)
 {
+    if (file_.error() != 0)
+        files::failOnFile("write", target_, file_.error());
 }
 
-TargetFile::~TargetFile()
+void TargetFile::refuseOnto(const std::vector<FileIdentity>& read) const
 {
-    if (!committed_) {
-        file_.close();
-        std::remove(temporary_.c_str());
-    }
+    struct stat status {};
+    if (::stat(target_.c_str(), &status) != 0)
+        return;
+    const FileIdentity id{static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
+    if (std::find(read.begin(), read.end(), id) != read.end())
+        throw files::FileError("Cannot write '" + target_.string()
+                               + "': it is a file of the database being exported (one that a linked table reads).");
 }
 
 void TargetFile::commit()
 {
     output_.flush();
-    if (const int err = file_.close(); err != 0)
+    if (const int err = file_.commit(); err != 0)
         files::failOnFile("write", target_, err);
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        files::failOnFile("write", target_, errno);
-    committed_ = true;
 }
 
 } // namespace kova::exporting

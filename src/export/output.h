@@ -2,11 +2,14 @@
 // Where exported records go: a buffer in front of a file descriptor, and the export's target file,
 // which appears only once it is complete.
 
+#include "platform/files/atomic_file.h"
 #include "platform/files/own_file.h"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kova::exporting {
 
@@ -24,50 +27,63 @@ public:
 
     void written()
     {
+        if (escape_)
+            escapeRecord();
         if (text.size() >= kFlushAt)
-            send(false);
+            flush();
     }
     // Writes every byte of `text`.
-    void flush() { send(true); }
+    void flush();
 
-    // Writes control characters that a terminal takes as commands (C0 but TAB, CR and LF; DEL;
-    // C1 as UTF-8) as "\xHH" and "\u00HH": for a person's terminal, never for a file.
-    void escapeControls() { escapeControls_ = true; }
+    // Text made safe for a terminal (app/terminal_text.h).
+    using Escape = std::string (*)(std::string_view);
+    // Writes what comes between two calls of written() (a record, or the CSV header) through
+    // `escape`, but for the line end that ends it ("\r\n" or "\n"), which stays: a CR or LF
+    // inside a value is escaped like every other control, the records' own line ends are kept.
+    // For a person's terminal, never for a file.
+    void escapeControls(Escape escape) { escape_ = escape; }
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 20;
-    void send(bool whole);
+    void escapeRecord();
     void writeAll(std::string_view bytes);
 
     int fd_;
     std::filesystem::path name_;
-    bool escapeControls_ = false;
+    Escape escape_ = nullptr;
+    std::size_t escapedUpTo_ = 0; // bytes of `text` already escaped
 };
 
-// The export's target: a new file beside `target`, of a name no other file has, that commit()
-// moves into place. Until then the target is untouched; a TargetFile that goes without commit()
-// removes its file, so a failed or cancelled export leaves nothing behind.
+// The identity of a file: its device and inode.
+using FileIdentity = std::pair<unsigned long long, unsigned long long>;
+
+// The export's target: an AtomicFile beside `target` (platform/files/atomic_file.h) that commit()
+// moves into place, on the disk. Until then the target is untouched; a TargetFile that goes
+// without commit(), or a signal that ends the program, removes its file, so a failed or cancelled
+// export leaves nothing behind. The new file keeps the mode of the file it replaces; a new one is
+// private when keepPrivate() was called.
 class TargetFile {
 public:
     // Raises files::FileError when the folder takes no new file, something other than a regular
     // file is at `target`, or `target` is the file `kept` (the database being exported), which
     // the export must never replace.
     TargetFile(std::filesystem::path target, const std::filesystem::path& kept);
-    ~TargetFile();
-    TargetFile(const TargetFile&) = delete;
-    TargetFile& operator=(const TargetFile&) = delete;
+
+    // Raises files::FileError when the target is one of the files `read` (the database and the
+    // files its linked tables opened): the export must never replace what it reads.
+    void refuseOnto(const std::vector<FileIdentity>& read) const;
+    // A target that does not exist yet becomes a file for its owner only.
+    void keepPrivate() { file_.keepPrivate(); }
 
     Output& output() { return output_; }
-    // Writes what is buffered, closes the file and renames it to the target; raises
-    // files::FileError (and removes the file) when one of them fails.
+    // Writes what is buffered and moves the file to the target; raises files::FileError (and
+    // removes the file) when that fails.
     void commit();
 
 private:
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    files::OwnFile file_;
+    files::AtomicFile file_;
     Output output_;
-    bool committed_ = false;
 };
 
 } // namespace kova::exporting

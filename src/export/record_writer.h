@@ -6,6 +6,7 @@
 #include "platform/dao/table_def.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kova::exporting {
@@ -21,6 +22,12 @@ public:
     // One record: its values in field order.
     virtual void record(Output& out, const std::vector<dao::Variant>& values) = 0;
 };
+
+// The field names of an export, its CSV header and its JSON keys, one for each field and no two
+// alike without regard to case: each name as it is, but a name equal to an earlier one (which
+// Access forbids, also in another case, so only a crafted file has it) becomes "name (2)", or
+// "name (3)" and on, the first of them that no field has and no earlier name became.
+std::vector<std::string> exportedNames(const std::vector<dao::FieldDef>& fields);
 
 // The writer of `format` for records of `fields`.
 std::unique_ptr<RecordWriter> newRecordWriter(Format format, const std::vector<dao::FieldDef>& fields);

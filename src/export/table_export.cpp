@@ -1,6 +1,7 @@
 #include "export/table_export.h"
 
 #include "platform/dao/dao_error.h"
+#include "platform/dao/password_store.h"
 
 namespace kova::exporting {
 namespace {
@@ -38,10 +39,21 @@ bool writeTable(dao::Database& database, std::string_view table, Format format, 
     }
 }
 
+void prepareTarget(dao::Database& database, std::string_view table, TargetFile& file)
+{
+    const dao::TableSource source = database.tableDef(table).source();
+    file.refuseOnto(database.fileIds());
+    // A linked table's file opens with a password kept for it only when it needed one.
+    const bool linked = source.database->path() != database.path();
+    if (database.needsPassword() || (linked && dao::PasswordStore::instance().has(source.database->path())))
+        file.keepPrivate();
+}
+
 bool exportTable(dao::Database& database, std::string_view table, Format format,
                  const std::filesystem::path& target, const Progress& progress)
 {
     TargetFile file(target, database.path());
+    prepareTarget(database, table, file);
     if (!writeTable(database, table, format, file.output(), progress))
         return false;
     file.commit();

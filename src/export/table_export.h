@@ -21,8 +21,14 @@ using Progress = std::function<bool(std::int64_t written, std::int64_t total)>;
 // records cannot be read (a damaged file), files::FileError when `out` refuses bytes.
 bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress);
 
+// Readies `file` for table `table` of `database`: raises files::FileError when the target is the
+// database's file or a file that its linked tables read (the table's own link followed first),
+// and makes a new file private when the database (or the linked table's file) needed a password. Raises dao::DaoError when
+// the table does not exist or its link cannot be followed.
+void prepareTarget(dao::Database& database, std::string_view table, TargetFile& file);
+
 // Writes the table into a new file that replaces `target` once complete (TargetFile), never the
-// database's own file. Returns
+// database's own file nor a file its links read (prepareTarget). Returns
 // false when `progress` stopped it; then, as after an error, no file is left behind.
 bool exportTable(dao::Database& database, std::string_view table, Format format,
                  const std::filesystem::path& target, const Progress& progress);

@@ -1,6 +1,7 @@
 // "Export table…" on the offscreen platform: the table list's context menu by right click and by
 // the menu key, the Save dialog through its seam, the export off the window's thread, the progress
-// dialog and its Cancel, and failures shown as messages with no file left behind.
+// dialog and its Cancel, and failures shown as messages with no file left behind (a linked
+// table's own file among the targets refused).
 
 #include "app/form1.h"
 #include "support/recorders.h"
@@ -216,6 +217,25 @@ TEST_F(ExportTable, FailuresShowTheReasonAndLeaveNoFile)
     exportThroughMenu("Ordrar", {QString::fromStdString((drive.root() / "x.csv").string()), 0});
     ASSERT_EQ(messages.texts.size(), 2);
     EXPECT_TRUE(messages.texts[1].startsWith("The table cannot be exported: ")) << messages.texts[1].toStdString();
+    EXPECT_EQ(namesIn(drive.root()), before);
+}
+
+// A linked table onto the file it links to: refused once the export has followed the link,
+// before a byte is written, and the file stays as it was.
+TEST_F(ExportTable, ALinkedTableIsNeverExportedOntoItsFile)
+{
+    const fs::path other = drive.root() / "other.mdb";
+    generator::writeDatabase({{{.name = "T", .columns = {{"Id", generator::ColumnKind::Long}}, .rows = 2}}}, other);
+    generator::writeDatabase({.tables = {{.name = "Local", .columns = {{"Id", generator::ColumnKind::Long}}, .rows = 1}},
+                              .links = {{"Linked", "C:\\other.mdb", "T"}}},
+                             drive.root() / "main.mdb");
+    list("main.mdb");
+    const std::string bytes = readFile(other);
+    const std::set<std::string> before = namesIn(drive.root());
+    exportThroughMenu("Linked", {QString::fromStdString(other.string()), 0});
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("it is a file of the database being exported")) << messages.texts[0].toStdString();
+    EXPECT_EQ(readFile(other), bytes);
     EXPECT_EQ(namesIn(drive.root()), before);
 }
 

@@ -5,6 +5,7 @@
 
 #include "exported_records.h"
 #include "generated_file.h"
+#include "scratch_folder.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -37,42 +38,6 @@ using namespace kova::exporting::test;
 namespace fs = std::filesystem;
 
 const std::string kFixtures = KOVA_FIXTURES;
-
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kova-export-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    // The names in the folder.
-    std::set<std::string> names() const
-    {
-        std::set<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path_))
-            found.insert(entry.path().filename().string());
-        return found;
-    }
-
-private:
-    fs::path path_;
-};
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct Outcome {
     int exitCode;

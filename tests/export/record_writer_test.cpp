@@ -1,6 +1,7 @@
 // The two record formats from values: CSV quoting and Null against empty text, JSON escapes and
-// number forms, written through an Output into a pipe.
+// number forms, written through an Output into a pipe; escaping for a terminal; equal field names.
 
+#include "app/terminal_text.h"
 #include "export/record_writer.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@ using namespace kova;
 using namespace kova::exporting;
 
 // What the writer of `format` writes for the records `rows` of fields `names`.
-std::string written(Format format, const std::vector<std::string>& names, const std::vector<std::vector<dao::Variant>>& rows)
+// `escape`: the Output's escape for a terminal, if any.
+std::string written(Format format, const std::vector<std::string>& names, const std::vector<std::vector<dao::Variant>>& rows,
+                    Output::Escape escape = nullptr)
 {
     std::vector<dao::FieldDef> fields;
     for (const std::string& name : names)
@@ -24,6 +27,8 @@ std::string written(Format format, const std::vector<std::string>& names, const 
     EXPECT_EQ(::pipe(pipe), 0);
     {
         Output out(pipe[1], "pipe");
+        if (escape)
+            out.escapeControls(escape);
         const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, fields);
         writer->begin(out);
         for (const auto& row : rows)
@@ -65,22 +70,44 @@ TEST(RecordWriter, JsonLinesEscapesControlsAndWritesNumbersWhole)
               "{\"A\":-50.325000,\"B\\n\":255,\"C\\\"\":0.5,\"\xc3\xa9\":\"\\u001b\\u009b\xf0\x9f\x98\x80\\\\\\ufffd\"}\n");
 }
 
-TEST(RecordWriter, OutputForATerminalEscapesItsControls)
+// On a terminal (kova-export's CSV): every control inside a value, CR and LF too, is escaped as
+// kova-list escapes it; the CR LF that ends the header and each record stays.
+TEST(RecordWriter, OutputForATerminalEscapesControlsInsideValuesAndKeepsRecordEnds)
 {
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    {
-        Output out(pipe[1], "pipe");
-        out.escapeControls();
-        out.text = "a\x1b]52;c;x\x07\tb\r\n\xc2\x9b" "c\xc3\xa9\x7f";
-        out.flush();
+    const std::vector<std::vector<dao::Variant>> records = {
+        {std::string("a\x1b]52;c;x\x07\tb\r\nc"), std::string("\xc2\x9b" "c\xc3\xa9\x7f")},
+        {std::string("over\rwritten"), std::monostate{}},
+    };
+    EXPECT_EQ(written(Format::Csv, {"A\r", "B"}, records, app::terminalSafe),
+              "\"A\\x0d\",B\r\n"
+              "\"a\\x1b]52;c;x\\x07\tb\\x0d\\x0ac\",\\u009bc\xc3\xa9\\x7f\r\n"
+              "\"over\\x0dwritten\",\r\n");
+}
+
+// Field names equal without regard to case (a crafted file) come out as distinct CSV header names
+// and JSON keys; a renamed field never takes the name of another field.
+TEST(RecordWriter, EqualFieldNamesComeOutDistinct)
+{
+    const struct {
+        std::vector<std::string> fields;
+        std::vector<std::string> exported;
+    } cases[] = {
+        {{"A", "B"}, {"A", "B"}},
+        {{"A", "A"}, {"A", "A (2)"}},
+        {{"A", "a", "A"}, {"A", "a (2)", "A (3)"}},
+        {{"A", "A", "A (2)"}, {"A", "A (3)", "A (2)"}},
+        {{"A", "A", "a (2)", "A (3)"}, {"A", "A (4)", "a (2)", "A (3)"}},
+        {{"A (2)", "A", "A"}, {"A (2)", "A", "A (3)"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<dao::FieldDef> fields;
+        for (const std::string& name : c.fields)
+            fields.push_back({name, 10});
+        EXPECT_EQ(exportedNames(fields), c.exported);
     }
-    ::close(pipe[1]);
-    char buffer[256];
-    const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
-    ::close(pipe[0]);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
-              "a\\x1b]52;c;x\\x07\tb\r\n\\u009bc\xc3\xa9\\x7f");
+    const std::vector<std::vector<dao::Variant>> record = {{std::int64_t{1}, std::int64_t{2}, std::int64_t{3}}};
+    EXPECT_EQ(written(Format::Csv, {"Id", "ID", "Id (2)"}, record), "Id,ID (3),Id (2)\r\n1,2,3\r\n");
+    EXPECT_EQ(written(Format::JsonLines, {"Id", "ID", "Id (2)"}, record), "{\"Id\":1,\"ID (3)\":2,\"Id (2)\":3}\n");
 }
 
 } // namespace

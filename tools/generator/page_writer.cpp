@@ -3,10 +3,11 @@
 #include "jet4.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 namespace kova::generator {
 namespace {
@@ -15,27 +16,30 @@ constexpr std::size_t kStreamBuffer = 1 << 20;
 
 } // namespace
 
-PageWriter::PageWriter(const std::filesystem::path& file)
-    : target_(file), temporary_(file.string() + ".part")
+PageWriter::PageWriter(const std::filesystem::path& file) : target_(file), file_(file, false)
 {
-    stream_ = std::fopen(temporary_.c_str(), "wb");
-    if (!stream_)
+    errno = file_.error();
+    if (errno != 0)
         fail("cannot create");
+    const int own = ::fcntl(file_.fd(), F_DUPFD_CLOEXEC, 0);
+    stream_ = own < 0 ? nullptr : ::fdopen(own, "wb");
+    if (!stream_) {
+        if (own >= 0)
+            ::close(own);
+        fail("cannot create");
+    }
     std::setvbuf(stream_, nullptr, _IOFBF, kStreamBuffer);
 }
 
 PageWriter::~PageWriter()
 {
-    if (stream_) {
+    if (stream_)
         std::fclose(stream_);
-        std::error_code ignored;
-        std::filesystem::remove(temporary_, ignored);
-    }
 }
 
 void PageWriter::fail(const char* what) const
 {
-    throw std::runtime_error(std::string(what) + " " + temporary_.string() + ": " + std::strerror(errno));
+    throw std::runtime_error(std::string(what) + " " + target_.string() + ": " + std::strerror(errno));
 }
 
 std::uint32_t PageWriter::allocate(std::uint32_t count)
@@ -64,20 +68,11 @@ void PageWriter::commit()
         throw std::logic_error("generator left pages of " + target_.string() + " unwritten");
     const int closed = std::fclose(stream_);
     stream_ = nullptr;
-    if (closed != 0) {
-        const int error = errno;
-        std::error_code ignored;
-        std::filesystem::remove(temporary_, ignored);
-        errno = error;
+    if (closed != 0)
         fail("cannot finish");
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
-    if (error) {
-        const std::string reason = error.message();
-        std::filesystem::remove(temporary_, error);
-        throw std::runtime_error("cannot replace " + target_.string() + ": " + reason);
-    }
+    errno = file_.commit();
+    if (errno != 0)
+        fail("cannot replace");
 }
 
 } // namespace kova::generator

@@ -1,11 +1,14 @@
 #pragma once
 // The file being written, as numbered pages. A page number is handed out first (so that other
 // pages can point at it) and the page's bytes are written later, each page exactly once. The
-// pages go to a temporary file next to the target, which replaces the target only in commit().
+// pages go to an AtomicFile (platform/files/atomic_file.h), which replaces the target only in
+// commit(). The file is not made durable: a generated file is made again at will.
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+
+#include "platform/files/atomic_file.h"
 
 namespace kova::generator {
 
@@ -30,8 +33,8 @@ private:
     [[noreturn]] void fail(const char* what) const;
 
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    std::FILE* stream_ = nullptr;
+    files::AtomicFile file_;
+    std::FILE* stream_ = nullptr; // on a descriptor of its own for file_
     std::uint32_t allocated_ = 0;
     std::uint32_t written_ = 0;
     std::uint64_t position_ = 0; // where the stream stands, to skip needless seeks

@@ -29,12 +29,21 @@ struct ByFoldedName {
     bool operator()(std::string_view name, const TableDef& table) const { return compareFolded(name, table.name()) < 0; }
 };
 
-// Opens the file with the password given, else with the one kept for it; a password given that
-// opens the file is kept for it.
-std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std::string_view password)
+// Opens the file without a password first, and only a file that refuses that (`needsPassword`)
+// with the password given, else with the one kept for it; a password given that opens the file
+// is kept for it.
+std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std::string_view password,
+                                          bool& needsPassword)
 {
     PasswordStore& store = PasswordStore::instance();
     try {
+        try {
+            return std::make_shared<jet::Database>(path);
+        } catch (const jet::Error& e) {
+            if (e.kind() != jet::ErrorKind::Password)
+                throw;
+        }
+        needsPassword = true;
         if (password.empty())
             return std::make_shared<jet::Database>(path, store.find(path));
         auto opened = std::make_shared<jet::Database>(path, password);
@@ -48,7 +57,7 @@ std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std
 } // namespace
 
 Database::Database(const std::filesystem::path& path, std::string_view password)
-    : engine_(openEngine(path, password)), files_(std::make_shared<OpenFiles>(engine_))
+    : engine_(openEngine(path, password, needsPassword_)), files_(std::make_shared<OpenFiles>(engine_))
 {
     const std::vector<jet::CatalogEntry>& entries = engine_->tables();
     std::vector<std::size_t> order(entries.size());

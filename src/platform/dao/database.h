@@ -23,6 +23,11 @@ public:
     explicit Database(const std::filesystem::path& path, std::string_view password = {});
 
     const std::filesystem::path& path() const { return engine_->path(); }
+    // Whether the file needed a password to open (a protected file).
+    bool needsPassword() const { return needsPassword_; }
+    // The database's file and the files its linked tables have opened so far, by identity
+    // (device, inode).
+    std::vector<std::pair<unsigned long long, unsigned long long>> fileIds() const { return files_->fileIds(); }
 
     int tableDefCount() const { return static_cast<int>(tables_.size()); }
     // Raises DaoError (item not found) for an index out of range or a name not in the database.
@@ -34,6 +39,7 @@ public:
     void renewPointedBudgets() { files_->renewPointedBudgets(); }
 
 private:
+    bool needsPassword_ = false;
     std::shared_ptr<jet::Database> engine_;
     std::shared_ptr<OpenFiles> files_; // the database and the files its links name
     std::vector<TableDef> tables_;

@@ -61,6 +61,17 @@ public:
     // The fields of a table definition, made once for all the tables that read it.
     std::shared_ptr<const std::vector<FieldDef>> fields(const TableSource& source);
 
+    // The database's file and every other file its links have tried, by identity (device, inode).
+    std::vector<std::pair<unsigned long long, unsigned long long>> fileIds() const
+    {
+        std::vector<std::pair<unsigned long long, unsigned long long>> ids;
+        if (selfId_)
+            ids.emplace_back(selfId_->device, selfId_->inode);
+        for (const auto& [id, opened] : byId_)
+            ids.emplace_back(id.device, id.inode);
+        return ids;
+    }
+
 private:
     struct FileId {
         unsigned long long device;

@@ -1,5 +1,6 @@
 #include "platform/dao/password_store.h"
 
+#include "platform/dao/dao_error.h"
 #include "platform/dao/workspace.h"
 
 #include <string>
@@ -36,8 +37,13 @@ jet::SecretString PasswordStore::find(const std::filesystem::path& file) const
 void rememberPasswordLine(std::istream& in, std::string_view path)
 {
     jet::SecretString line;
-    line.reserve(256);
-    std::getline(in, line);
+    line.reserve(kMaxPasswordLine + 1);
+    for (int c; (c = in.get()) != std::char_traits<char>::eof() && c != '\n';) {
+        if (line.size() == kMaxPasswordLine)
+            throw DaoError(kNotAValidPassword, "The password line on standard input is longer than "
+                                                   + std::to_string(kMaxPasswordLine) + " bytes.");
+        line.push_back(static_cast<char>(c));
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (!line.empty())

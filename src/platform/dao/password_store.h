@@ -6,6 +6,7 @@
 
 #include "platform/jet/secret.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <map>
@@ -34,10 +35,16 @@ private:
     std::map<std::string, jet::SecretString> passwords_;
 };
 
+// The longest password line read, the LF that ends it not counted: far above any password a database
+// holds (20 characters for a Jet file, 255 for Office encryption, up to 4 bytes each in UTF-8).
+inline constexpr std::size_t kMaxPasswordLine = 1024;
+
 // Reads the password of the database at `path` (as a user gives it) from the first line of `in`,
 // a CR before its end dropped, and keeps it for that file for the opens that follow. An empty line
 // is no password. This is how the command-line programs take a password: never from an argument
-// or the environment, where other users and logs could see it.
+// or the environment, where other users and logs could see it. Reads no more than the line, and
+// not past kMaxPasswordLine bytes: a longer line raises DaoError (kNotAValidPassword) at once,
+// whatever is behind it (/dev/zero).
 void rememberPasswordLine(std::istream& in, std::string_view path);
 
 } // namespace kova::dao

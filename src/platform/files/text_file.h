@@ -14,13 +14,9 @@ namespace kova::files {
 // The file's bytes; raises FileError naming the file and the reason.
 std::string readWholeFile(const std::filesystem::path& file);
 
-// Creates or replaces the file with `bytes`. The new content is written beside it, in a new file
-// of a name no other file has, and moved into place only when complete, so a failure never leaves
-// a half-written file. Raises FileError.
+// Creates or replaces the file with `bytes` through an AtomicFile (atomic_file.h), on the disk
+// before it takes the file's name, so a failure or a crash never leaves a half-written file.
+// Raises FileError.
 void writeWholeFile(const std::filesystem::path& file, std::string_view bytes);
-
-// A new, empty file beside `file`, named after it with ".new-" and eight random letters, and its
-// name in `created`; raises FileError naming `file` when the folder takes no new file.
-OwnFile createBeside(const std::filesystem::path& file, std::filesystem::path& created);
 
 } // namespace kova::files

@@ -1,20 +1,21 @@
 #pragma once
 // The file that a line's `>` sends a command's output to.
 //
-// The output is written to a new file with a temporary name in the target's folder, and that file
-// takes the target's name only when the command has finished. A reader of the target therefore
-// sees either the previous file or the complete new one, never half a listing; a command that is
-// cut short (the console window closed, Ctrl+C) leaves the previous file as it was and removes
-// its temporary file. The target's folder is reached from the drive's folder without following
-// symbolic links; the temporary file is created with O_EXCL and O_NOFOLLOW, so it is always a new
-// file; and a target that exists as anything but a regular file (a symbolic link, a FIFO, a device,
-// a folder) is refused before anything is written. The rename that puts the file in place never
-// follows a link either: the only file written is the one the path names below the drive's folder.
+// The output is written through an AtomicFile (platform/files/atomic_file.h) in the target's
+// folder, which takes the target's name only when the command has finished. A reader of the
+// target therefore sees either the previous file or the complete new one, never half a listing;
+// a command that is cut short (the console window closed, Ctrl+C) leaves the previous file as it
+// was and removes its temporary file. The target's folder is reached from the drive's folder
+// without following symbolic links, and a target that exists as anything but a regular file (a
+// symbolic link, a FIFO, a device, a folder) is refused before anything is written: the only file
+// written is the one the path names below the drive's folder.
 
+#include "platform/files/atomic_file.h"
 #include "platform/shell/drive_path.h"
 #include "platform/shell/folder_search.h"
 #include "platform/shell/unique_fd.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,7 @@ public:
     // the target exists and is not a regular file, or when the file cannot be created.
     explicit RedirectFile(const DrivePath& target);
     // Removes the temporary file unless commit() has run.
-    ~RedirectFile();
+    ~RedirectFile() = default;
     RedirectFile(const RedirectFile&) = delete;
     RedirectFile& operator=(const RedirectFile&) = delete;
 
@@ -39,14 +40,10 @@ public:
     FileId id() const { return id_; }
 
 private:
-    UniqueFd folder_;
-    UniqueFd file_;
     std::string shown_; // the target's Windows path, for messages
-    std::string name_;
-    std::string temporaryName_;
+    std::unique_ptr<files::AtomicFile> file_;
     FileId id_;
     int writeError_ = 0; // errno of the first failed write
-    bool committed_ = false;
 };
 
 } // namespace kova::shell
