@@ -142,8 +142,7 @@ void readDatabase(std::span<const std::uint8_t> input)
             dao::TableDef& table = database.tableDef(i);
             try {
                 table.fields();
-                const dao::TableSource source = table.source();
-                if (!read.emplace(source.database.get(), source.table.get()).second)
+                if (!read.emplace(table.recordsKey()).second)
                     continue;
                 data.recordSource = table.name();
                 data.refresh();

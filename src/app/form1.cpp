@@ -6,8 +6,7 @@
 #include "finder/listing_reader.h"
 #include "finder/pattern_filter.h"
 #include "finder/search_batch.h"
-#include "platform/files/own_file.h"
-#include "platform/files/windows_path.h"
+#include "platform/failure/failure.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/program_starter.h"
 #include "platform/gui/twips.h"
@@ -36,22 +35,16 @@ QPushButton* button(QWidget* parent, const char* name, const char* text, int lef
     return b;
 }
 
-// Runs a step of the search for databases; returns the message of a failure of the kinds it
-// raises (the pattern cannot go into the batch, the batch or listing file cannot be written or
-// read, the interpreter cannot be started), nothing when it succeeds. Any other error is a fault
-// of the program and goes through.
+// Runs a step of the search for databases; returns the message of its failure (the pattern cannot
+// go into the batch, the batch or listing file cannot be written or read, the interpreter cannot
+// be started), nothing when it succeeds. Any other error is a fault of the program and goes
+// through.
 template <class Step>
 std::optional<QString> searchFailure(Step&& step)
 {
     try {
         step();
-    } catch (const finder::PatternError& e) {
-        return QString::fromUtf8(e.what());
-    } catch (const files::FileError& e) {
-        return QString::fromUtf8(e.what());
-    } catch (const files::PathError& e) {
-        return QString::fromUtf8(e.what());
-    } catch (const gui::StartError& e) {
+    } catch (const Failure& e) {
         return QString::fromUtf8(e.what());
     }
     return std::nullopt;

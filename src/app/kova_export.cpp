@@ -15,7 +15,7 @@
 #include "platform/dao/dao_error.h"
 #include "platform/dao/password_store.h"
 #include "platform/dao/workspace.h"
-#include "platform/files/own_file.h"
+#include "platform/failure/failure.h"
 
 #include <exception>
 #include <iostream>
@@ -122,10 +122,7 @@ int main(int argc, char** argv)
                 out.escapeControls(terminalSafe);
             exporting::writeTable(*database, options->table, options->format, out, always);
         }
-    } catch (const dao::DaoError& e) {
-        std::cerr << "kova-export: " << terminalSafe(e.what()) << '\n';
-        return 1;
-    } catch (const files::FileError& e) {
+    } catch (const Failure& e) {
         std::cerr << "kova-export: " << terminalSafe(e.what()) << '\n';
         return 1;
     } catch (const std::exception& e) {

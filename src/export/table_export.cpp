@@ -2,6 +2,7 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/password_store.h"
+#include "platform/dao/recordset.h"
 
 namespace kova::exporting {
 namespace {
@@ -11,41 +12,37 @@ constexpr std::int64_t kProgressEvery = 1024;
 
 } // namespace
 
-// The records are read as the viewer's record set reads them, by position through a cursor on
-// the table, but each record's values are handed to the writer as they come, never copied.
+// The records are read through the table's record set, as the viewer reads them, each record's
+// values handed to the writer as they come, never copied.
 bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress)
 {
-    dao::TableDef& definition = database.tableDef(table);
-    const std::vector<dao::FieldDef> fields = definition.fields();
-    const dao::TableSource source = definition.source();
-    try {
-        jet::TableCursor cursor = source.database->cursor(*source.table);
-        const auto total = static_cast<std::int64_t>(cursor.count());
-        if (!progress(0, total))
-            return false;
+    const std::unique_ptr<dao::Recordset> records = database.tableDef(table).openRecordset();
+    const std::int64_t total = records->recordCount();
+    if (!progress(0, total))
+        return false;
 
-        const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, fields);
-        writer->begin(out);
-        std::int64_t written = 0;
-        while (cursor.seek(static_cast<std::uint64_t>(written))) {
-            writer->record(out, source.database->values(*source.table, cursor.row()));
-            if (++written % kProgressEvery == 0 && !progress(written, total))
-                return false;
-        }
-        out.flush();
-        return progress(written, total);
-    } catch (const jet::Error& e) {
-        throw dao::fromEngine(e);
-    }
+    const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, records->fields());
+    writer->begin(out);
+    std::int64_t written = 0;
+    bool stopped = false;
+    records->readRecords(0, [&](const std::vector<dao::Variant>& values) {
+        writer->record(out, values);
+        stopped = ++written % kProgressEvery == 0 && !progress(written, total);
+        return !stopped;
+    });
+    if (stopped)
+        return false;
+    out.flush();
+    return progress(written, total);
 }
 
 void prepareTarget(dao::Database& database, std::string_view table, TargetFile& file)
 {
-    const dao::TableSource source = database.tableDef(table).source();
+    const std::filesystem::path& records = database.tableDef(table).recordsFile();
     file.refuseOnto(database.fileIds());
     // A linked table's file opens with a password kept for it only when it needed one.
-    const bool linked = source.database->path() != database.path();
-    if (database.needsPassword() || (linked && dao::PasswordStore::instance().has(source.database->path())))
+    const bool linked = records != database.path();
+    if (database.needsPassword() || (linked && dao::PasswordStore::instance().has(records)))
         file.keepPrivate();
 }
 

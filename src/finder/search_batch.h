@@ -11,7 +11,8 @@
 // The pattern goes in as it stands; the interpreter takes it only ever as a file pattern. A
 // pattern with a control character (a line break could add commands of its own) is refused.
 
-#include <stdexcept>
+#include "platform/failure/failure.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,9 @@ inline constexpr const char* kSearchBatch = "C:\\KOVA_DIR.BAT";
 inline constexpr const char* kListingFile = "C:\\KOVA_DIR.DIR";
 
 // A file pattern that cannot go into the batch; the message says why and where.
-class PatternError : public std::invalid_argument {
+class PatternError : public Failure {
 public:
-    using std::invalid_argument::invalid_argument;
+    explicit PatternError(const std::string& message) : Failure(FailureKind::Pattern, message) {}
 };
 
 // The batch's bytes: ANSI text with CR LF line ends. `pattern` is UTF-8; raises PatternError,

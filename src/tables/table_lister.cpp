@@ -1,8 +1,7 @@
 #include "tables/table_lister.h"
 
 #include "platform/dao/dao_error.h"
-#include "platform/files/own_file.h"
-#include "platform/files/windows_path.h"
+#include "platform/failure/failure.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/mouse_pointer.h"
 #include "platform/dao/workspace.h"
@@ -36,7 +35,7 @@ QString signedNumberText(std::int64_t n)
     return (n < 0 ? QString() : QStringLiteral(" ")) + QString::number(n);
 }
 
-QString counterFileMessage(const char* failed, const std::runtime_error& e)
+QString counterFileMessage(const char* failed, const Failure& e)
 {
     return QStringLiteral("The usage counter file \"%1\" cannot be %2: %3")
         .arg(QString::fromUtf8(kCounterFile), QString::fromUtf8(failed), QString::fromUtf8(e.what()));
@@ -47,9 +46,7 @@ CounterRec readStoredRecord(ListerControls& c)
 {
     try {
         return readCounter();
-    } catch (const files::FileError& e) {
-        c.messages.show(c.window, counterFileMessage("read", e));
-    } catch (const files::PathError& e) {
+    } catch (const Failure& e) {
         c.messages.show(c.window, counterFileMessage("read", e));
     }
     return CounterRec{};
@@ -61,9 +58,7 @@ std::int64_t storeRecord(ListerControls& c, const CounterRec& stored, std::int64
 {
     try {
         return updateCounter(stored, listed, c.pathBox->text().toStdString());
-    } catch (const files::FileError& e) {
-        c.messages.show(c.window, counterFileMessage("written", e));
-    } catch (const files::PathError& e) {
+    } catch (const Failure& e) {
         c.messages.show(c.window, counterFileMessage("written", e));
     }
     return stored.tableTotal + listed;

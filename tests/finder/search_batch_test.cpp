@@ -54,7 +54,7 @@ TEST(SearchBatch, APatternWithAControlCharacterIsRefusedAndNothingIsWritten)
         try {
             writeSearchBatch(c.pattern);
             ADD_FAILURE() << "written: " << c.pattern;
-        } catch (const std::invalid_argument& e) {
+        } catch (const PatternError& e) {
             EXPECT_NE(std::string(e.what()).find("control character"), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.where), std::string::npos) << e.what();
         }

@@ -1,5 +1,7 @@
 #include "platform/dao/dao_error.h"
 
+#include "platform/jet/error.h"
+
 namespace kova::dao {
 
 DaoError fromEngine(const jet::Error& error)

@@ -2,10 +2,14 @@
 // Failures of the data access objects: an error number in the engine's numbering and a
 // description that says what failed and on which file or table.
 
-#include "platform/jet/error.h"
+#include "platform/failure/failure.h"
 
 #include <stdexcept>
 #include <string>
+
+namespace kova::jet {
+class Error;
+}
 
 namespace kova::dao {
 
@@ -22,10 +26,10 @@ enum ErrorNumber {
     kUnrecognizedFormat = 3343,
 };
 
-class DaoError : public std::runtime_error {
+class DaoError : public Failure {
 public:
     DaoError(int number, const std::string& description)
-        : std::runtime_error(description), number_(number) {}
+        : Failure(FailureKind::Database, description), number_(number) {}
     int number() const { return number_; }
     std::string description() const { return what(); }
 

@@ -62,7 +62,7 @@ void DataControl::openRecords()
         throw DaoError(kInputTableNotFound, "The database '" + databaseName + "' has no table named '"
                                                 + recordSource + "'.");
     }
-    recordset_ = std::make_unique<Recordset>(table->source(), table->fields());
+    recordset_ = table->openRecordset();
 }
 
 Recordset& DataControl::recordset()

@@ -71,6 +71,23 @@ Database::Database(const std::filesystem::path& path, std::string_view password)
         tables_.emplace_back(files_, entries[i]);
 }
 
+Database::~Database() = default;
+
+const std::filesystem::path& Database::path() const
+{
+    return engine_->path();
+}
+
+std::vector<std::pair<unsigned long long, unsigned long long>> Database::fileIds() const
+{
+    return files_->fileIds();
+}
+
+void Database::renewPointedBudgets()
+{
+    files_->renewPointedBudgets();
+}
+
 TableDef& Database::tableDef(int index)
 {
     if (index < 0 || index >= tableDefCount())

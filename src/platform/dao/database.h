@@ -4,7 +4,6 @@
 // table of exactly that name, else the first one whose name differs only in case. Each table
 // costs a small, fixed amount of memory: its catalog entry is the engine's own.
 
-#include "platform/dao/open_files.h"
 #include "platform/dao/table_def.h"
 
 #include <filesystem>
@@ -13,7 +12,13 @@
 #include <string_view>
 #include <vector>
 
+namespace kova::jet {
+class Database;
+}
+
 namespace kova::dao {
+
+class OpenFiles;
 
 class Database {
 public:
@@ -22,12 +27,16 @@ public:
     // it in this run (password_store.h); a password that opens it is kept.
     explicit Database(const std::filesystem::path& path, std::string_view password = {});
 
-    const std::filesystem::path& path() const { return engine_->path(); }
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::filesystem::path& path() const;
     // Whether the file needed a password to open (a protected file).
     bool needsPassword() const { return needsPassword_; }
     // The database's file and the files its linked tables have opened so far, by identity
     // (device, inode).
-    std::vector<std::pair<unsigned long long, unsigned long long>> fileIds() const { return files_->fileIds(); }
+    std::vector<std::pair<unsigned long long, unsigned long long>> fileIds() const;
 
     int tableDefCount() const { return static_cast<int>(tables_.size()); }
     // Raises DaoError (item not found) for an index out of range or a name not in the database.
@@ -36,7 +45,7 @@ public:
 
     // Renews the budget for what records reach through pointers, in this file and the files its
     // links opened: for a person's request for one record (jet::Database::renewPointedBudget).
-    void renewPointedBudgets() { files_->renewPointedBudgets(); }
+    void renewPointedBudgets();
 
 private:
     bool needsPassword_ = false;

@@ -20,6 +20,7 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/table_def.h"
+#include "platform/dao/table_source.h"
 
 #include <cstddef>
 #include <map>

@@ -1,6 +1,8 @@
 #include "platform/dao/recordset.h"
 
 #include "platform/dao/dao_error.h"
+#include "platform/dao/table_source.h"
+#include "platform/jet/table_cursor.h"
 
 namespace kova::dao {
 namespace {
@@ -12,14 +14,24 @@ DaoError noCurrentRecord()
 
 } // namespace
 
-Recordset::Recordset(TableSource source, std::vector<FieldDef> fields)
-try : source_(std::move(source)), cursor_(source_.database->cursor(*source_.table)), fields_(std::move(fields))
+struct Recordset::Reading {
+    explicit Reading(const TableSource& from) : source(from), cursor(source.database->cursor(*source.table)) {}
+    TableSource source;
+    jet::TableCursor cursor;
+};
+
+Recordset::Recordset(const TableSource& source, std::vector<FieldDef> fields) : fields_(std::move(fields))
 {
+    try {
+        reading_ = std::make_unique<Reading>(source);
+    } catch (const jet::Error& e) {
+        throw fromEngine(e);
+    }
     moveTo(0);
     bof_ = eof_;
-} catch (const jet::Error& e) {
-    throw fromEngine(e);
 }
+
+Recordset::~Recordset() = default;
 
 void Recordset::moveTo(std::int64_t position)
 {
@@ -27,7 +39,7 @@ void Recordset::moveTo(std::int64_t position)
     position_ = position;
     bof_ = position < 0;
     try {
-        eof_ = !bof_ && !cursor_.seek(static_cast<std::uint64_t>(position));
+        eof_ = !bof_ && !reading_->cursor.seek(static_cast<std::uint64_t>(position));
     } catch (const jet::Error& e) {
         throw fromEngine(e);
     }
@@ -65,7 +77,7 @@ std::int64_t Recordset::recordCount()
 {
     if (!count_) {
         try {
-            count_ = static_cast<std::int64_t>(cursor_.count());
+            count_ = static_cast<std::int64_t>(reading_->cursor.count());
         } catch (const jet::Error& e) {
             throw fromEngine(e);
         }
@@ -78,15 +90,38 @@ const std::vector<Variant>& Recordset::currentValues()
     if (bof_ || eof_)
         throw noCurrentRecord();
     if (!values_) {
-        try {
-            if (!cursor_.seek(static_cast<std::uint64_t>(position_)))
-                throw noCurrentRecord();
-            values_ = source_.database->values(*source_.table, cursor_.row());
-        } catch (const jet::Error& e) {
-            throw fromEngine(e);
-        }
+        readRecords(position_, [this](std::vector<Variant>& values) {
+            values_ = std::move(values);
+            return false;
+        });
+        if (!values_)
+            throw noCurrentRecord();
     }
     return *values_;
+}
+
+std::int64_t Recordset::readRecords(std::int64_t first, const RecordTaker& take)
+{
+    if (first < 0)
+        return 0;
+    // The cursor moves through the records, then back to the current one, so that moving on
+    // from it reads from where it is.
+    jet::TableCursor& cursor = reading_->cursor;
+    const TableSource& source = reading_->source;
+    std::int64_t read = 0;
+    try {
+        for (auto i = static_cast<std::uint64_t>(first); cursor.seek(i); ++i) {
+            ++read;
+            std::vector<Variant> values = source.database->values(*source.table, cursor.row());
+            if (!take(values))
+                break;
+        }
+        if (!bof_ && !eof_)
+            cursor.seek(static_cast<std::uint64_t>(position_));
+    } catch (const jet::Error& e) {
+        throw fromEngine(e);
+    }
+    return read;
 }
 
 Field Recordset::field(int index)

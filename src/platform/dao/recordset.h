@@ -1,16 +1,20 @@
 #pragma once
-// The records of one table, one current record at a time, in stored order.
+// The records of one table, one current record at a time, in stored order; the one way to a
+// table's records for the windows and the programs.
 //
 // After opening, the first record is current; an empty table is at both BOF and EOF. Moving
 // before the first record sets BOF, past the last sets EOF; moving on from there, or reading a
 // field there, raises "no current record". RecordCount is always the exact number of records:
 // it counts the table's row slots without decoding any row. Move(n) skips whole data pages by
-// their record counts.
+// their record counts. readRecords hands the records on in order as they are read, for reading a
+// whole table (export, conversion) without a copy of any record.
 
 #include "platform/dao/table_def.h"
 #include "platform/jet/value.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +32,11 @@ struct Field {
 
 class Recordset {
 public:
-    Recordset(TableSource source, std::vector<FieldDef> fields);
+    // Raises DaoError when the table's records cannot be read.
+    Recordset(const TableSource& source, std::vector<FieldDef> fields);
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
 
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
@@ -38,15 +46,24 @@ public:
     std::int64_t recordCount();
 
     int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const std::vector<FieldDef>& fields() const { return fields_; }
     // Field `index` of the current record; raises DaoError without a current record.
     Field field(int index);
 
+    // Hands the values of the records from record `first` (0-based) on to `take`, one record at
+    // a time in stored order, as they are read (valid during the call only); stops after the last
+    // record or when `take` returns false. Returns the number of records handed on. The values are
+    // the taker's to keep (moved from). The current record stays as it is. Raises DaoError when a
+    // record cannot be read.
+    using RecordTaker = std::function<bool(std::vector<Variant>& values)>;
+    std::int64_t readRecords(std::int64_t first, const RecordTaker& take);
+
 private:
+    struct Reading; // the engine's cursor on the table's records
     void moveTo(std::int64_t position);
     const std::vector<Variant>& currentValues();
 
-    TableSource source_;
-    jet::TableCursor cursor_;
+    std::unique_ptr<Reading> reading_;
     std::vector<FieldDef> fields_;
     std::int64_t position_ = 0;
     bool bof_ = false;

@@ -2,6 +2,8 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/open_files.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/table_source.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +38,12 @@ std::uint32_t TableDef::attributes() const
     return attributes;
 }
 
-TableSource TableDef::source()
+const std::string& TableDef::name() const
+{
+    return entry_->name;
+}
+
+const TableSource& TableDef::source()
 {
     if (entry_->type == jet::ObjectType::OdbcTable)
         throw DaoError(kOdbcFailed, "The table '" + entry_->name
@@ -44,20 +51,38 @@ TableSource TableDef::source()
     return definition();
 }
 
-TableSource TableDef::definition()
+const TableSource& TableDef::definition()
 {
     if (source_)
         return *source_;
     if (entry_->type == jet::ObjectType::LinkedTable) {
-        source_ = files_->linkedSource(*entry_);
+        source_ = std::make_shared<const TableSource>(files_->linkedSource(*entry_));
     } else {
         try {
-            source_ = TableSource{files_->database(), files_->database()->table(*entry_)};
+            source_ = std::make_shared<const TableSource>(
+                TableSource{files_->database(), files_->database()->table(*entry_)});
         } catch (const jet::Error& e) {
             throw fromEngine(e);
         }
     }
     return *source_;
+}
+
+std::unique_ptr<Recordset> TableDef::openRecordset()
+{
+    const std::vector<FieldDef>& fieldDefs = fields();
+    return std::make_unique<Recordset>(source(), fieldDefs);
+}
+
+const std::filesystem::path& TableDef::recordsFile()
+{
+    return source().database->path();
+}
+
+std::pair<const void*, const void*> TableDef::recordsKey()
+{
+    const TableSource& s = source();
+    return {s.database.get(), s.table.get()};
 }
 
 const std::vector<FieldDef>& TableDef::fields()

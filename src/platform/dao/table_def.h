@@ -4,13 +4,16 @@
 // or records are first asked for, so that a missing link never fails the opening of the database
 // (OpenFiles follows the link).
 
-#include "platform/jet/database.h"
-
 #include <cstdint>
+#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace kova::jet {
+struct CatalogEntry;
+}
 
 namespace kova::dao {
 
@@ -24,13 +27,9 @@ struct FieldDef {
     int type;
 };
 
-// The database and table definition that hold a table's records.
-struct TableSource {
-    std::shared_ptr<jet::Database> database;
-    std::shared_ptr<const jet::TableInfo> table;
-};
-
 class OpenFiles;
+class Recordset;
+struct TableSource;
 
 class TableDef {
 public:
@@ -38,19 +37,26 @@ public:
     // keeps it for as long as the table definition lives.
     TableDef(std::shared_ptr<OpenFiles> files, const jet::CatalogEntry& entry);
 
-    const std::string& name() const { return entry_->name; }
+    const std::string& name() const;
     std::uint32_t attributes() const;
     // Raises DaoError when the table's definition cannot be read (a damaged page, a missing link).
     const std::vector<FieldDef>& fields();
-    // Where the records are; raises DaoError for an ODBC link or a link that cannot be followed.
-    TableSource source();
+    // A record set on the table's records, the one way to them. Raises DaoError for an ODBC link,
+    // a link that cannot be followed, or records that cannot be read.
+    std::unique_ptr<Recordset> openRecordset();
+    // The file that holds the records: the database's own, or the file a linked table's link
+    // names. Raises DaoError as openRecordset does.
+    const std::filesystem::path& recordsFile();
+    // Tables of equal keys read the same records: the same definition of the same file.
+    std::pair<const void*, const void*> recordsKey();
 
 private:
-    TableSource definition();
+    const TableSource& source();
+    const TableSource& definition();
 
     std::shared_ptr<OpenFiles> files_;
     const jet::CatalogEntry* entry_;
-    std::optional<TableSource> source_;
+    std::shared_ptr<const TableSource> source_;
     std::shared_ptr<const std::vector<FieldDef>> fields_; // shared with every table of the same definition
 };
 

@@ -4,6 +4,8 @@
 // or a device in a file's place would make open() block until some other program opens its other
 // end; such a file is refused at once, with the reason.
 
+#include "platform/failure/failure.h"
+
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -14,9 +16,9 @@
 namespace kova::files {
 
 // A file that cannot be read or written; the message names the file and the reason.
-class FileError : public std::runtime_error {
+class FileError : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const std::string& message) : Failure(FailureKind::File, message) {}
 };
 
 // An open file, closed when it goes out of scope.

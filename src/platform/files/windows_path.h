@@ -7,6 +7,8 @@
 // Windows file names are case-insensitive, so a component that does not exist with the case given
 // is looked up case-insensitively in its folder.
 
+#include "platform/failure/failure.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -17,9 +19,9 @@
 namespace kova::files {
 
 // A path that cannot be mapped to a native one; the message names the path and the reason.
-class PathError : public std::runtime_error {
+class PathError : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PathError(const std::string& message) : Failure(FailureKind::Path, message) {}
 };
 
 // Resolves a path as the user or the program gives it to a native path:

@@ -2,6 +2,8 @@
 // Starting a console program without waiting for it: in a terminal window when the program runs
 // on a display and a terminal emulator is installed, otherwise in the background with no window.
 
+#include "platform/failure/failure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,9 +12,9 @@
 
 namespace kova::gui {
 
-class StartError : public std::runtime_error {
+class StartError : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit StartError(const std::string& message) : Failure(FailureKind::Start, message) {}
 };
 
 class ProgramStarter {

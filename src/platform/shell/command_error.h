@@ -2,13 +2,15 @@
 // A command that cannot run. The message is the line the console shows for it; the batch goes on
 // with its next line.
 
-#include <stdexcept>
+#include "platform/failure/failure.h"
+
+#include <string>
 
 namespace kova::shell {
 
-class CommandError : public std::runtime_error {
+class CommandError : public Failure {
 public:
-    using std::runtime_error::runtime_error;
+    explicit CommandError(const std::string& message) : Failure(FailureKind::Command, message) {}
 };
 
 } // namespace kova::shell

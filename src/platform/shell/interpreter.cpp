@@ -66,9 +66,9 @@ bool Interpreter::runLine(const BatchLine& line)
         case CommandKind::Unknown:
             throw CommandError("'" + line.word + "' is not recognized as a command.");
         }
-    } catch (const CommandError& error) {
-        say(err_, std::string(error.what()) + "\n");
-    } catch (const files::PathError& error) {
+    } catch (const Failure& error) {
+        // A command that cannot run, a path that maps to no folder, a listing file that cannot
+        // be written: the console shows why, and the batch goes on with its next line.
         say(err_, std::string(error.what()) + "\n");
     }
     return true;

@@ -40,9 +40,7 @@ int main(int argc, char** argv)
     std::optional<std::string> batch;
     try {
         batch = kova::files::readWholeFile(kova::files::resolveWindowsPath(name));
-    } catch (const kova::files::PathError& error) {
-        std::cerr << "kova-cmd: " << error.what() << '\n';
-    } catch (const kova::files::FileError& error) {
+    } catch (const kova::Failure& error) {
         std::cerr << "kova-cmd: " << error.what() << '\n';
     }
     if (!batch)

@@ -1,6 +1,7 @@
 // The data control reads the database that is already open, and opens the file again only when
 // it changed on disk.
 
+#include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/record_count.h"
 #include "platform/dao/workspace.h"
