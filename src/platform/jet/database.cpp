@@ -92,7 +92,7 @@ std::shared_ptr<const TableInfo> Database::readTable(const CatalogEntry& entry)
     if (calculated) {
         Read read(*this);
         TableCursor cursor = cursorOn(catalog_);
-        std::vector<std::uint8_t> blob = readCatalogProperties(read.context, catalog_, cursor, entry.record);
+        std::vector<std::uint8_t> blob = readCatalogProperties(read.context, catalog_, cursor, entry.place);
         const auto types = readResultTypes(Bytes(blob), codePage());
         for (std::size_t i = 0; i < n; ++i)
             if (auto it = types.find(info->def.columns[i].name); it != types.end())

@@ -4,6 +4,8 @@
 // Not thread-safe: one thread uses a Database at a time.
 //
 // What an open database reads stays linear in the file's size whatever the file says:
+//  - the catalog is walked once, at open; each entry keeps the place of its row, so that the
+//    properties of a table with calculated columns cost that one row, however many tables;
 //  - each definition page is read once, whether its definition reads or fails (a failure is
 //    kept and raised again), and all definitions read at most twice the file's pages together;
 //  - what records reach through pointers (long values, rows moved to another page) takes at

@@ -91,11 +91,18 @@ RowData TableCursor::row()
 {
     if (!positioned_)
         throw Error(ErrorKind::NotFound, "There is no current record.");
-    Page page = file_->page(pages_->pages[pageIndex_]);
+    return row(place());
+}
+
+RowData TableCursor::row(RecordPlace place)
+{
+    if (place.pageIndex >= pages_->pages.size())
+        damaged(tablePage_, "a record's place lies past the table's pages");
+    Page page = file_->page(pages_->pages[place.pageIndex]);
     DataPage data(page, format_);
     std::uint16_t seen = 0;
     for (std::uint16_t slot = 0; slot < data.slotCount(); ++slot) {
-        if (!data.live(slot) || seen++ != inPage_)
+        if (!data.live(slot) || seen++ != place.inPage)
             continue;
         RowSlot row = *data.row(slot);
         // Follow an overflow pointer to the row's body; a few hops at most, never in a loop.

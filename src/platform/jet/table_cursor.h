@@ -36,6 +36,13 @@ struct TablePages {
     TablePages(PageFile& file, const Format& format, const TableDef& table);
 };
 
+// Where a record lies: the index of its page in the table's page list, and its ordinal among
+// that page's live slots. Reading a record by its place reads that one page.
+struct RecordPlace {
+    std::uint32_t pageIndex = 0;
+    std::uint16_t inPage = 0;
+};
+
 class TableCursor {
 public:
     TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table);
@@ -49,6 +56,10 @@ public:
     bool seek(std::uint64_t index);
     // The bytes of the record at the current position (after a successful seek).
     RowData row();
+    // The place of the current position (after a successful seek), and the bytes of the record
+    // at a place taken from a cursor of the same table; Damaged when no record is there.
+    RecordPlace place() const { return {static_cast<std::uint32_t>(pageIndex_), inPage_}; }
+    RowData row(RecordPlace place);
 
 private:
     std::uint16_t liveCount(std::size_t pageIndex);
