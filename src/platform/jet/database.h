@@ -3,7 +3,8 @@
 // on demand. Read-only: the file is opened for reading and no byte of it is ever changed.
 // Not thread-safe: one thread uses a Database at a time.
 //
-// What an open database reads stays linear in the file's size whatever the file says:
+// What an open database reads stays linear in the file's size whatever the file says (the size
+// of what it holds, for a sparse file: its holes hold no pages, see PageFile::heldPages):
 //  - the catalog is walked once, at open; each entry keeps the place of its row, so that the
 //    properties of a table with calculated columns cost that one row, however many tables;
 //  - each definition page is read once, whether its definition reads or fails (a failure is

@@ -111,6 +111,44 @@ void PageFile::setPageSize(std::uint32_t pageSize, std::shared_ptr<const PageCod
     run_.reset();
     runCount_ = 0;
     lastRead_ = 0;
+    findHeldPages();
+}
+
+// The extents of data, from SEEK_DATA and SEEK_HOLE: two calls per extent, so the cost grows
+// with what the file holds. A file system that cannot tell its holes has the whole file held.
+void PageFile::findHeldPages()
+{
+    held_.assign(1, PageSpan{0, pageCount_});
+    heldPageCount_ = pageCount_;
+    heldSize_ = size_;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_blocks) * 512 >= size_)
+        return;
+    std::vector<PageSpan> spans;
+    std::uint64_t pages = 0, bytes = 0;
+    for (std::uint64_t at = 0; at < size_;) {
+        const off_t data = ::lseek(fd_, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // no data from `at` on
+        const off_t hole = data < 0 ? -1 : ::lseek(fd_, data, SEEK_HOLE);
+        if (hole < 0 || hole <= data)
+            return;
+        const auto from = static_cast<std::uint64_t>(data), to = std::min(static_cast<std::uint64_t>(hole), size_);
+        bytes += to - from;
+        const auto first = static_cast<std::uint32_t>(std::min<std::uint64_t>(from / pageSize_, pageCount_));
+        const auto end = static_cast<std::uint32_t>(std::min<std::uint64_t>((to + pageSize_ - 1) / pageSize_, pageCount_));
+        if (!spans.empty() && spans.back().end >= first) {
+            pages += std::max(spans.back().end, end) - spans.back().end;
+            spans.back().end = std::max(spans.back().end, end);
+        } else if (first < end) {
+            spans.push_back({first, end});
+            pages += end - first;
+        }
+        at = to;
+    }
+    held_ = std::move(spans);
+    heldPageCount_ = pages;
+    heldSize_ = bytes;
 }
 
 Page PageFile::page(std::uint32_t number)

@@ -44,6 +44,12 @@ private:
     std::shared_ptr<const std::uint8_t> data_;
 };
 
+// Pages first .. end - 1.
+struct PageSpan {
+    std::uint32_t first;
+    std::uint32_t end;
+};
+
 class PageFile {
 public:
     // Opens the file read-only; the page size is set once the header has been read. Anything but
@@ -71,6 +77,15 @@ public:
     std::uint32_t pageSize() const { return pageSize_; }
     std::uint32_t pageCount() const { return pageCount_; }
 
+    // The pages that hold data, as ascending spans that do not touch: all pages, but for the holes
+    // of a sparse file. A page in a hole reads as zeros and is no page of any table, so what
+    // lists pages passes over it, and the file costs what it holds. Found when the page size is
+    // set; only a file that takes fewer blocks than its size is asked for its holes.
+    const std::vector<PageSpan>& heldPages() const { return held_; }
+    std::uint64_t heldPageCount() const { return heldPageCount_; }
+    // The bytes of the file outside its holes (its size when it has none).
+    std::uint64_t heldSize() const { return heldSize_; }
+
     // Page `number`; a damaged-file error when it is 0 with allowHeader false, or past the file.
     Page page(std::uint32_t number);
     bool valid(std::uint32_t number) const { return number > 0 && number < pageCount_; }
@@ -83,6 +98,7 @@ public:
     void walk(std::span<const std::uint32_t> pages, const std::function<void(std::size_t, Bytes)>& visit);
 
 private:
+    void findHeldPages();
     void readInto(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
     // Pages `first` .. `first` + `count` - 1, decoded, into `out`; touches no state of the
     // PageFile, so the parts of a walk read at once.
@@ -102,6 +118,9 @@ private:
     std::uint32_t pageSize_ = 0;
     std::uint32_t pageCount_ = 0;
     std::shared_ptr<const PageCodec> codec_;
+    std::vector<PageSpan> held_;
+    std::uint64_t heldPageCount_ = 0;
+    std::uint64_t heldSize_ = 0;
 
     static constexpr std::size_t kCachePages = 256;
     std::list<std::uint32_t> lru_; // most recent first

@@ -53,5 +53,27 @@ TEST(CraftedCosts, ThePropertiesOfEveryCalculatedTableCostOnePassOverTheCatalog)
     }));
 }
 
+TEST(CraftedCosts, ASparseFileCostsWhatItHolds)
+{
+    // 64 GB of which some 32 KB are held; the table's usage map names all 16 million pages.
+    // Before, moving to its record and counting read every page of the holes: 108 s.
+    ScratchFile file({});
+    crafted::writeCrafted(crafted::Kind::Sparse, std::uint64_t{64} << 30, file.path());
+    EXPECT_TRUE(withinLimits(kSlower, 256 * kMB, [&] {
+        Database db(file.path());
+        for (const CatalogEntry& entry : db.tables()) {
+            if (entry.name != "sparse")
+                continue;
+            const auto table = db.table(entry);
+            TableCursor cursor = db.cursor(*table);
+            if (!cursor.seek(0) || cursor.seek(1))
+                return false;
+            const Value id = db.value(*table, cursor.row(), 0);
+            return std::get<std::int32_t>(id) == 1 && db.cursor(*table).count() == 1;
+        }
+        return false;
+    }));
+}
+
 } // namespace
 } // namespace kova::jet::test
