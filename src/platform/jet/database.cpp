@@ -29,7 +29,7 @@ Database::Database(int fd, const std::filesystem::path& path, std::string_view p
 }
 
 Database::Database(std::shared_ptr<PageFile> file, std::string_view password)
-    : file_(std::move(file)), header_(readHeader(*file_, password)),
+    : file_(std::move(file)), walk_(std::make_shared<PageWalk>(*file_)), header_(readHeader(*file_, password)),
       pointed_(kPointedFactor * file_->heldSize() + kPointedSlack,
                "records point to the same rows or memos over and over, more than "
                    + std::to_string(kPointedFactor) + " times the file's size"),
@@ -120,7 +120,7 @@ TableCursor Database::cursorOn(const TableDef& def)
         }
         known = pages_.emplace(def.page, std::move(pages)).first;
     }
-    return TableCursor(file_, format(), def, known->second);
+    return TableCursor(file_, format(), def, known->second, walk_);
 }
 
 Value Database::value(const TableInfo& table, const RowData& data, std::size_t index)

@@ -98,6 +98,7 @@ private:
     };
 
     std::shared_ptr<PageFile> file_;
+    std::shared_ptr<PageWalk> walk_; // counts tables, on helper threads kept while the file is open
     Header header_;
     ByteBudget pointed_;                // for what records reach through pointers, over all reads
     std::uint64_t definitionPagesLeft_; // for all definitions read, those that failed included

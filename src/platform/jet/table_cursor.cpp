@@ -31,13 +31,14 @@ TablePages::TablePages(PageFile& file, const Format& format, const TableDef& tab
 }
 
 TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table)
-    : TableCursor(file, format, table, std::make_shared<TablePages>(*file, format, table))
+    : TableCursor(file, format, table, std::make_shared<TablePages>(*file, format, table),
+                  std::make_shared<PageWalk>(*file))
 {
 }
 
 TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table,
-                         std::shared_ptr<TablePages> pages)
-    : file_(std::move(file)), format_(format), tablePage_(table.page), pages_(std::move(pages))
+                         std::shared_ptr<TablePages> pages, std::shared_ptr<PageWalk> walk)
+    : file_(std::move(file)), format_(format), tablePage_(table.page), pages_(std::move(pages)), walk_(std::move(walk))
 {
 }
 
@@ -57,7 +58,7 @@ std::uint64_t TableCursor::count()
     if (std::find(counts.begin(), counts.end(), TablePages::kUnknownCount) != counts.end()) {
         readAhead(*file_, pages_->pages);
         // Each visit writes its own page's count only: the file may visit pages on several threads.
-        file_->walk(pages_->pages, [&](std::size_t i, Bytes page) { counts[i] = liveRecords(page, format_, tablePage_); });
+        walk_->walk(pages_->pages, [&](std::size_t i, Bytes page) { counts[i] = liveRecords(page, format_, tablePage_); });
     }
     std::uint64_t total = 0;
     for (const std::uint16_t n : counts)
