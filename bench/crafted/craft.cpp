@@ -1,5 +1,5 @@
 // kova-craft KIND BYTES FILE: writes a crafted database (crafted_files.h) of about BYTES bytes.
-// KIND is names, definitions or memo.
+// KIND is names, definitions, memo, calculated, tiny or sparse.
 
 #include "crafted_files.h"
 
@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::cerr << "usage: kova-craft names|definitions|memo BYTES FILE\n";
+        std::cerr << "usage: kova-craft names|definitions|memo|calculated|tiny|sparse BYTES FILE\n";
         return 2;
     }
     try {

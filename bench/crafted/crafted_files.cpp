@@ -8,6 +8,8 @@
 #include "table_writer.h"
 #include "text_encoding.h"
 
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -28,6 +30,67 @@ ColumnLayout longColumn(const std::string& name)
 ColumnLayout memoColumn(const std::string& name)
 {
     return {name, jet4::kMemo, jet4::kVariableColumn, 0, 0};
+}
+
+void append16(std::vector<std::uint8_t>& out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void append32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    append16(out, static_cast<std::uint16_t>(value));
+    append16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+// A property chunk: u32 length with this 6-byte head, u16 type, body.
+void appendChunk(std::vector<std::uint8_t>& out, std::uint16_t type, const std::vector<std::uint8_t>& body)
+{
+    append32(out, static_cast<std::uint32_t>(6 + body.size()));
+    append16(out, type);
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// The properties (LvProp) of a table whose column `column` is calculated with result `type`:
+// the name list ("ResultType") and the column's block with its one entry.
+std::vector<std::uint8_t> resultTypeProperties(const std::u16string& column, std::uint8_t type)
+{
+    std::vector<std::uint8_t> names, block, blob{'M', 'R', '2', 0};
+    const std::u16string name = u"ResultType";
+    append16(names, static_cast<std::uint16_t>(2 * name.size()));
+    for (const char16_t c : name)
+        append16(names, c);
+    appendChunk(blob, 0x80, names);
+    append32(block, static_cast<std::uint32_t>(6 + 2 * column.size()));
+    append16(block, static_cast<std::uint16_t>(2 * column.size()));
+    for (const char16_t c : column)
+        append16(block, c);
+    // u16 entry length, u8 flag, u8 data type, u16 name index, u16 value length, value.
+    append16(block, 9);
+    block.insert(block.end(), {0x00, jet4::kByte});
+    append16(block, 0);
+    append16(block, 1);
+    block.push_back(type);
+    appendChunk(blob, 0x01, block);
+    return blob;
+}
+
+// A reference usage map that names every page of a file of `pages` pages: each of its entries
+// names the same bitmap page, whose bits are all set.
+std::vector<std::uint8_t> everyPageMap(PageWriter& file, std::uint64_t pages)
+{
+    const std::uint32_t bitmap = file.allocate();
+    std::vector<std::uint8_t> page(jet4::kPageSize, 0xFF);
+    page[0] = jet4::kMapPage;
+    page[1] = 0x01;
+    page[2] = page[3] = 0;
+    file.write(bitmap, page.data());
+    constexpr std::uint64_t kPerBitmap = (jet4::kPageSize - 4) * 8;
+    std::vector<std::uint8_t> map{0x01};
+    for (std::uint64_t m = 0; m < (pages + kPerBitmap - 1) / kPerBitmap; ++m)
+        append32(map, bitmap);
+    return map;
 }
 
 std::uint64_t pagesFor(std::uint64_t bytes)
@@ -139,6 +202,108 @@ void writeSharedMemo(std::uint64_t pages, const std::filesystem::path& path)
     finish(file, maps, {{"memos", definition, 0}});
 }
 
+void writeCalculated(std::uint64_t pages, const std::filesystem::path& path)
+{
+    PageWriter file(path);
+    file.allocate(3);
+    DataPageWriter maps(file, 0);
+    // All tables share one empty usage map: they have no records.
+    TableDefinition table;
+    table.columns = {{"c", jet4::kLong, jet4::kFixedColumn, 0xC0, 4}};
+    placeColumns(table.columns);
+    table.ownedMap = maps.add(usageMapRow(PageSet(), file));
+    table.freeMap = table.ownedMap;
+    // The catalog's map names every page, its own last: a record is found past all definitions.
+    const std::uint32_t everyPage = maps.add(everyPageMap(file, pages));
+    const std::vector<std::uint8_t> properties = resultTypeProperties(u"c", jet4::kLong);
+    // A catalog row with its properties takes some 120 bytes: about 33 fit a page.
+    constexpr std::uint64_t kRowsPerPage = 33;
+    std::vector<CatalogTable> tables;
+    for (std::uint64_t i = 1; i <= pages * kRowsPerPage / (kRowsPerPage + 1); ++i) {
+        const std::uint32_t definition = file.allocate();
+        const std::vector<std::uint8_t> bytes = definitionPages(table, definition);
+        file.write(definition, bytes.data());
+        tables.push_back({"t" + std::to_string(i), definition, 0, properties});
+    }
+    finish(file, maps, tables);
+    // The catalog's definition (page 2) points to its owned-pages map at 0x37.
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<std::uint8_t> pointer;
+    append32(pointer, everyPage);
+    out.seekp(2 * jet4::kPageSize + 0x37);
+    out.write(reinterpret_cast<const char*>(pointer.data()), 4);
+    if (!out.flush())
+        throw std::runtime_error("cannot point the catalog to its map in " + path.string());
+}
+
+// A catalog row of 4 columns (Id, ParentId, Name, Type) with Id, Name and Type present: the
+// fixed area up to Type, the name, the offsets of the one variable column and the null mask.
+std::vector<std::uint8_t> tinyCatalogRow(std::uint32_t id, const std::string& name)
+{
+    std::vector<std::uint8_t> row;
+    append16(row, 4);
+    append32(row, id);
+    append32(row, 0);
+    append16(row, 1); // a local table
+    const auto start = static_cast<std::uint16_t>(row.size());
+    appendJetText(fromUtf8(name), true, row);
+    const auto end = static_cast<std::uint16_t>(row.size());
+    append16(row, end);
+    append16(row, start);
+    append16(row, 1);
+    row.push_back(0x0D); // Id, Name, Type
+    return row;
+}
+
+void writeTiny(std::uint64_t pages, const std::filesystem::path& path)
+{
+    PageWriter file(path);
+    file.allocate(3);
+    DataPageWriter maps(file, 0);
+    const std::uint32_t data = writeIdTable(file, maps, 1, 1);
+    // A row of some 27 bytes and its slot: about 140 fit a page.
+    constexpr std::uint64_t kRowsPerPage = 140;
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (std::uint64_t i = 1; i < pages * kRowsPerPage; ++i)
+        rows.push_back(tinyCatalogRow(data, "t" + std::to_string(i)));
+    writeCatalog(file, maps, {{"data", data, 0}}, {}, kCreated, rows);
+    maps.finish();
+    writeGlobalMap(file);
+    writeHeader(file, kCreated);
+    file.commit();
+}
+
+void writeSparse(std::uint64_t pages, const std::filesystem::path& path)
+{
+    if (pages > jet4::kMaxPages)
+        throw std::invalid_argument("a sparse crafted file takes at most 64 GB");
+    {
+        PageWriter file(path);
+        file.allocate(3);
+        DataPageWriter maps(file, 0);
+        std::vector<ColumnLayout> columns{longColumn("Id")};
+        placeColumns(columns);
+        const std::uint32_t definition = file.allocate(definitionPageCount(columns));
+        DataPageWriter rows(file, definition);
+        RowWriter writer(columns);
+        std::vector<LongValueWriter> none;
+        std::vector<Value> values(1);
+        values[0].null = false;
+        values[0].integer = 1;
+        rows.add(writer.encode(values, none));
+        rows.finish();
+        TableDefinition table;
+        table.columns = columns;
+        table.rowCount = 1;
+        table.ownedMap = maps.add(everyPageMap(file, pages));
+        table.freeMap = maps.add(usageMapRow(PageSet(), file));
+        const std::vector<std::uint8_t> bytes = definitionPages(table, definition);
+        file.write(definition, bytes.data());
+        finish(file, maps, {{"sparse", definition, 0}});
+    }
+    std::filesystem::resize_file(path, pages * jet4::kPageSize);
+}
+
 } // namespace
 
 Kind kindNamed(const std::string& name)
@@ -149,6 +314,12 @@ Kind kindNamed(const std::string& name)
         return Kind::BrokenDefinitions;
     if (name == "memo")
         return Kind::SharedMemo;
+    if (name == "calculated")
+        return Kind::Calculated;
+    if (name == "tiny")
+        return Kind::Tiny;
+    if (name == "sparse")
+        return Kind::Sparse;
     throw std::invalid_argument("unknown kind of crafted file: " + name);
 }
 
@@ -162,6 +333,12 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
         return writeBrokenDefinitions(pages, file);
     case Kind::SharedMemo:
         return writeSharedMemo(pages, file);
+    case Kind::Calculated:
+        return writeCalculated(pages, file);
+    case Kind::Tiny:
+        return writeTiny(pages, file);
+    case Kind::Sparse:
+        return writeSparse(pages, file);
     }
 }
 

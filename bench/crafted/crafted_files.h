@@ -20,12 +20,25 @@ enum class Kind {
     // Table "memos" (Id, Note) whose first record holds a memo of about half the file's size,
     // and whose other records all point to that same memo.
     SharedMemo,
+    // Tables "t1", "t2", ... each with a definition page of its own holding one calculated
+    // column, whose result type its catalog row's properties give: nearly all pages are table
+    // definitions, and the catalog's rows come on the last pages.
+    Calculated,
+    // Catalog rows as small as a row can be (Id, Type and a short name "t1", "t2", ...) that all
+    // name one small table "data" (1 record): as many entries as the catalog's pages hold.
+    Tiny,
+    // A sparse file of `bytes` (up to 64 GB) that holds a few pages: table "sparse" (1 record)
+    // whose usage map names every page of the file, through one bitmap page named again and
+    // again; the rest is a hole.
+    Sparse,
 };
 
-// Kind from its name ("names", "definitions", "memo"); raises std::invalid_argument.
+// Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse"); raises
+// std::invalid_argument.
 Kind kindNamed(const std::string& name);
 
 // Writes a crafted database of `kind` of about `bytes` bytes (at least 64 KB) to `file`.
+// Raises std::invalid_argument for a size out of the kind's range.
 void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& file);
 
 // Two tables whose names differ only in case: "data" with 2 records and "DATA" with 5, their Id

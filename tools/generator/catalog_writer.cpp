@@ -38,7 +38,7 @@ std::vector<ColumnLayout> catalogColumns()
 
 enum CatalogColumn : std::size_t {
     kId = 0, kParentId = 1, kName = 2, kType = 3, kDateCreate = 4, kDateUpdate = 5, kFlags = 7, kDatabase = 8,
-    kForeignName = 10, kColumnCount = 17
+    kForeignName = 10, kProperties = 14, kColumnCount = 17
 };
 
 enum ObjectType : std::int16_t { kTable = 1, kDatabaseObject = 2, kContainer = 3, kLinkedTable = 6 };
@@ -55,7 +55,8 @@ constexpr std::uint32_t kFirstObjectId = 0x80000000; // ids of objects without a
 } // namespace
 
 void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables,
-                  const std::vector<LinkDescription>& links, double created)
+                  const std::vector<LinkDescription>& links, double created,
+                  const std::vector<std::vector<std::uint8_t>>& encoded)
 {
     TableWriter catalog(file, catalogColumns(), kCatalogPage, true);
     std::vector<Value> row(kColumnCount);
@@ -76,8 +77,12 @@ void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<Cata
     add(kRelationshipsContainer, kTopContainer, "Relationships", kContainer, kSystemFlags);
     add(kDatabaseObjectId, kDatabasesContainer, "MSysDb", kDatabaseObject, kSystemFlags);
     add(kCatalogPage, kTablesContainer, "MSysObjects", kTable, kSystemFlags);
-    for (const CatalogTable& table : tables)
+    for (const CatalogTable& table : tables) {
+        row[kProperties].bytes = table.properties;
+        row[kProperties].null = table.properties.empty();
         add(table.definitionPage, kTablesContainer, table.name, kTable, table.flags);
+    }
+    row[kProperties].null = true;
     std::uint32_t id = kFirstObjectId;
     for (const LinkDescription& link : links) {
         row[kDatabase].text = fromUtf8(link.database);
@@ -85,6 +90,8 @@ void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<Cata
         row[kDatabase].null = row[kForeignName].null = false;
         add(id++, kTablesContainer, link.name, kLinkedTable, kLinkFlags);
     }
+    for (const std::vector<std::uint8_t>& row : encoded)
+        catalog.addEncoded(row);
     catalog.finish(maps);
 }
 

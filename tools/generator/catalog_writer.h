@@ -20,11 +20,14 @@ struct CatalogTable {
     std::string name;
     std::uint32_t definitionPage;
     std::uint32_t flags;
+    std::vector<std::uint8_t> properties = {}; // the LvProp blob; none when empty
 };
 
 // Writes the catalog's rows and definition; its usage maps go onto `maps`. `created` is the
-// date of every object (days since 1899-12-30).
+// date of every object (days since 1899-12-30). `encoded` rows, already in the catalog's row
+// layout, follow the others as they are (crafted files).
 void writeCatalog(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables,
-                  const std::vector<LinkDescription>& links, double created);
+                  const std::vector<LinkDescription>& links, double created,
+                  const std::vector<std::vector<std::uint8_t>>& encoded = {});
 
 } // namespace kova::generator

@@ -26,6 +26,14 @@ void TableWriter::addRow(const std::vector<Value>& values, bool deleted)
     }
 }
 
+void TableWriter::addEncoded(std::span<const std::uint8_t> row)
+{
+    data_.add(row);
+    if (liveRows_ == std::numeric_limits<std::uint32_t>::max())
+        throw std::runtime_error("a table holds at most 4294967295 records");
+    ++liveRows_;
+}
+
 void TableWriter::finish(DataPageWriter& maps)
 {
     data_.finish();

@@ -10,6 +10,7 @@
 #include "table_definition.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kova::generator {
@@ -22,6 +23,8 @@ public:
 
     const RowWriter& rows() const { return rows_; }
     void addRow(const std::vector<Value>& values, bool deleted = false);
+    // Places a live row encoded elsewhere, as it is (crafted files).
+    void addEncoded(std::span<const std::uint8_t> row);
     // Writes the open pages, the usage maps (as rows on `maps`) and the definition.
     void finish(DataPageWriter& maps);
 

@@ -70,19 +70,19 @@ std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDe
             if (connect)
                 e.connect = textOf(readValue(context, row, *connect, 0));
         }
-        e.record = i;
+        e.place = cursor.place();
         entries.push_back(std::move(e));
     }
     return entries;
 }
 
 std::vector<std::uint8_t> readCatalogProperties(const ValueContext& context, const TableDef& def,
-                                                TableCursor& cursor, std::uint64_t record)
+                                                TableCursor& cursor, RecordPlace place)
 {
     const Column* props = findColumn(def, "LvProp");
-    if (!props || !cursor.seek(record))
+    if (!props)
         return {};
-    RowData data = cursor.row();
+    RowData data = cursor.row(place);
     Row row(data.bytes, context.format, def);
     Value v = readValue(context, row, *props, 0);
     if (auto b = std::get_if<Binary>(&v))

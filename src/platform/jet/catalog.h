@@ -26,7 +26,7 @@ struct CatalogEntry {
     std::string database;    // linked tables: the source file
     std::string foreignName; // linked tables: the table's name there
     std::string connect;     // linked tables: the connect string
-    std::uint64_t record = 0; // the entry's record in MSysObjects, to read its properties later
+    RecordPlace place;       // where the entry's record lies in MSysObjects, to read its properties later
 };
 
 inline constexpr std::uint32_t kCatalogPage = 2;
@@ -35,8 +35,9 @@ inline constexpr std::uint32_t kCatalogPage = 2;
 // through `cursor`, their values read within the context's budgets.
 std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDef& catalog, TableCursor& cursor);
 
-// The property blob (LvProp) of the catalog record `record`; empty when it has none.
+// The property blob (LvProp) of the catalog record at `place`, read through a cursor on the
+// catalog's pages: one row, wherever it lies. Empty when it has none.
 std::vector<std::uint8_t> readCatalogProperties(const ValueContext& context, const TableDef& catalog,
-                                                TableCursor& cursor, std::uint64_t record);
+                                                TableCursor& cursor, RecordPlace place);
 
 } // namespace kova::jet

@@ -6,7 +6,7 @@
 namespace kova::jet {
 
 Database::Read::Read(Database& db)
-    : budget(db.file_->fileSize()), context{*db.file_, db.format(), db.codePage(), budget, db.pointed_}
+    : budget(db.file_->heldSize()), context{*db.file_, db.format(), db.codePage(), budget, db.pointed_}
 {
 }
 
@@ -29,11 +29,11 @@ Database::Database(int fd, const std::filesystem::path& path, std::string_view p
 }
 
 Database::Database(std::shared_ptr<PageFile> file, std::string_view password)
-    : file_(std::move(file)), header_(readHeader(*file_, password)),
-      pointed_(kPointedFactor * file_->fileSize() + kPointedSlack,
+    : file_(std::move(file)), walk_(std::make_shared<PageWalk>(*file_)), header_(readHeader(*file_, password)),
+      pointed_(kPointedFactor * file_->heldSize() + kPointedSlack,
                "records point to the same rows or memos over and over, more than "
                    + std::to_string(kPointedFactor) + " times the file's size"),
-      definitionPagesLeft_(2 * std::uint64_t{file_->pageCount()}),
+      definitionPagesLeft_(2 * file_->heldPageCount()),
       catalog_(readTableDef(*file_, format(), codePage(), kCatalogPage, definitionPagesLeft_))
 {
     // One budget for all entries: their texts lie in different records and long values.
@@ -75,7 +75,7 @@ std::shared_ptr<const TableInfo> Database::readTable(const CatalogEntry& entry)
     // A page holds the definition of one table at most, so the definitions of all tables take
     // at most the file's pages together. More means definitions that continue on the same pages,
     // and the definitions kept would grow with the square of the file's size.
-    if (definitionPages_ + info->def.pages > file_->pageCount())
+    if (definitionPages_ + info->def.pages > file_->heldPageCount())
         damaged(info->def.page, "table definitions share their pages");
     definitionPages_ += info->def.pages;
     const std::size_t n = info->def.columns.size();
@@ -92,7 +92,7 @@ std::shared_ptr<const TableInfo> Database::readTable(const CatalogEntry& entry)
     if (calculated) {
         Read read(*this);
         TableCursor cursor = cursorOn(catalog_);
-        std::vector<std::uint8_t> blob = readCatalogProperties(read.context, catalog_, cursor, entry.record);
+        std::vector<std::uint8_t> blob = readCatalogProperties(read.context, catalog_, cursor, entry.place);
         const auto types = readResultTypes(Bytes(blob), codePage());
         for (std::size_t i = 0; i < n; ++i)
             if (auto it = types.find(info->def.columns[i].name); it != types.end())
@@ -114,13 +114,13 @@ TableCursor Database::cursorOn(const TableDef& def)
         // Each table's map lists a page at most once, but many tables may list the same pages:
         // what is kept for all tables stays within a few entries per page of the file.
         cachedPages_ += pages->pages.size();
-        if (cachedPages_ > 4 * std::uint64_t{file_->pageCount()}) {
+        if (cachedPages_ > 4 * file_->heldPageCount()) {
             pages_.clear();
             cachedPages_ = pages->pages.size();
         }
         known = pages_.emplace(def.page, std::move(pages)).first;
     }
-    return TableCursor(file_, format(), def, known->second);
+    return TableCursor(file_, format(), def, known->second, walk_);
 }
 
 Value Database::value(const TableInfo& table, const RowData& data, std::size_t index)

@@ -3,7 +3,10 @@
 // on demand. Read-only: the file is opened for reading and no byte of it is ever changed.
 // Not thread-safe: one thread uses a Database at a time.
 //
-// What an open database reads stays linear in the file's size whatever the file says:
+// What an open database reads stays linear in the file's size whatever the file says (the size
+// of what it holds, for a sparse file: its holes hold no pages, see PageFile::heldPages):
+//  - the catalog is walked once, at open; each entry keeps the place of its row, so that the
+//    properties of a table with calculated columns cost that one row, however many tables;
 //  - each definition page is read once, whether its definition reads or fails (a failure is
 //    kept and raised again), and all definitions read at most twice the file's pages together;
 //  - what records reach through pointers (long values, rows moved to another page) takes at
@@ -95,6 +98,7 @@ private:
     };
 
     std::shared_ptr<PageFile> file_;
+    std::shared_ptr<PageWalk> walk_; // counts tables, on helper threads kept while the file is open
     Header header_;
     ByteBudget pointed_;                // for what records reach through pointers, over all reads
     std::uint64_t definitionPagesLeft_; // for all definitions read, those that failed included

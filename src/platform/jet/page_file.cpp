@@ -111,6 +111,44 @@ void PageFile::setPageSize(std::uint32_t pageSize, std::shared_ptr<const PageCod
     run_.reset();
     runCount_ = 0;
     lastRead_ = 0;
+    findHeldPages();
+}
+
+// The extents of data, from SEEK_DATA and SEEK_HOLE: two calls per extent, so the cost grows
+// with what the file holds. A file system that cannot tell its holes has the whole file held.
+void PageFile::findHeldPages()
+{
+    held_.assign(1, PageSpan{0, pageCount_});
+    heldPageCount_ = pageCount_;
+    heldSize_ = size_;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_blocks) * 512 >= size_)
+        return;
+    std::vector<PageSpan> spans;
+    std::uint64_t pages = 0, bytes = 0;
+    for (std::uint64_t at = 0; at < size_;) {
+        const off_t data = ::lseek(fd_, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // no data from `at` on
+        const off_t hole = data < 0 ? -1 : ::lseek(fd_, data, SEEK_HOLE);
+        if (hole < 0 || hole <= data)
+            return;
+        const auto from = static_cast<std::uint64_t>(data), to = std::min(static_cast<std::uint64_t>(hole), size_);
+        bytes += to - from;
+        const auto first = static_cast<std::uint32_t>(std::min<std::uint64_t>(from / pageSize_, pageCount_));
+        const auto end = static_cast<std::uint32_t>(std::min<std::uint64_t>((to + pageSize_ - 1) / pageSize_, pageCount_));
+        if (!spans.empty() && spans.back().end >= first) {
+            pages += std::max(spans.back().end, end) - spans.back().end;
+            spans.back().end = std::max(spans.back().end, end);
+        } else if (first < end) {
+            spans.push_back({first, end});
+            pages += end - first;
+        }
+        at = to;
+    }
+    held_ = std::move(spans);
+    heldPageCount_ = pages;
+    heldSize_ = bytes;
 }
 
 Page PageFile::page(std::uint32_t number)
@@ -162,40 +200,6 @@ void PageFile::readPages(std::uint32_t first, std::uint32_t count, std::uint8_t*
     readInto(std::uint64_t{first} * pageSize_, out, std::size_t{count} * pageSize_);
     for (std::uint32_t i = 0; i < count; ++i)
         decode(first + i, out + std::size_t{i} * pageSize_);
-}
-
-void PageFile::walk(std::span<const std::uint32_t> pages, const std::function<void(std::size_t, Bytes)>& visit)
-{
-    const std::size_t parts = std::clamp<std::size_t>(pages.size() / kPartPages, 1, Workers::parallelism());
-    partBuffers_.resize(std::max(partBuffers_.size(), parts));
-    for (std::size_t part = 0; part < parts; ++part)
-        partBuffers_[part].resize(std::size_t{kRunPages} * pageSize_);
-    const auto bound = [&](std::size_t part) { return pages.size() * part / parts; };
-    workers_.run(parts, [&](std::size_t part) {
-        walkPart(pages, bound(part), bound(part + 1), partBuffers_[part].data(), visit);
-    });
-}
-
-// Pages[begin] .. pages[end - 1], in runs: a run goes on while the next page listed is at most
-// kRunGap pages after the previous one and within kRunPages of the run's first page, so a run
-// reads at most kRunGap pages per page listed, and runs never overlap.
-void PageFile::walkPart(std::span<const std::uint32_t> pages, std::size_t begin, std::size_t end,
-                        std::uint8_t* buffer, const std::function<void(std::size_t, Bytes)>& visit) const
-{
-    for (std::size_t i = begin; i < end;) {
-        const std::uint32_t first = pages[i];
-        if (first >= pageCount_)
-            damaged(first, "a page number points past the end of the file");
-        std::size_t next = i + 1;
-        while (next < end && pages[next] > pages[next - 1] && pages[next] - pages[next - 1] <= kRunGap &&
-               pages[next] - first < kRunPages && pages[next] < pageCount_)
-            ++next;
-        readPages(first, pages[next - 1] - first + 1, buffer);
-        for (; i < next; ++i) {
-            const std::uint8_t* at = buffer + std::size_t{pages[i] - first} * pageSize_;
-            visit(i, Bytes(std::span(at, pageSize_), pages[i]));
-        }
-    }
 }
 
 } // namespace kova::jet

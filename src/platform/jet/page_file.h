@@ -1,25 +1,22 @@
 #pragma once
-// The one door to the pages of a database file. The file is opened for reading only; pages are
-// read on demand with pread and kept in a small cache, so memory use does not grow with the
-// size of the database. A page number at or past the last whole page of the file is refused.
+// The one door to the pages of a database file: the operating system's side of reading it. The
+// file is opened for reading only; pages are read on demand with pread and kept in a small
+// cache, so memory use does not grow with the size of the database. A page number at or past
+// the last whole page of the file is refused. The pages of a protected file are decoded once, as
+// they are read; the system is told which pages will be read soon, and which parts of a sparse
+// file are holes.
 //
-// Walks over many pages (counting a table's records, reading a catalog) ask for pages in
-// ascending order. A page asked for shortly after the previous one starts a run: the pages from
-// there on are read with one call into a run buffer and served from it, so that such a walk
-// costs one system call per run rather than one per page. Run pages bypass the cache, so a walk
-// over a large table does not push out the pages that are read again and again.
-//
-// A walk over a long list of pages (counting a large table) is split into parts of consecutive
-// pages, each read in runs on its own core with its own buffer: most of such a walk is the
-// system copying pages, and that runs on as many cores as there are threads reading.
+// Reads ask for pages mostly in ascending order. A page asked for shortly after the previous one
+// starts a run: the pages from there on are read with one call into a run buffer and served from
+// it, so that such a read costs one system call per run rather than one per page. Run pages
+// bypass the cache, so a long read does not push out the pages that are read again and again.
+// Walks over a long list of pages, on several threads, are PageWalk's (page_walk.h).
 
 #include "platform/jet/bytes.h"
 #include "platform/jet/page_codec.h"
-#include "platform/jet/workers.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <list>
 #include <memory>
 #include <span>
@@ -42,6 +39,12 @@ private:
     std::uint32_t number_ = 0;
     std::uint32_t size_ = 0;
     std::shared_ptr<const std::uint8_t> data_;
+};
+
+// Pages first .. end - 1.
+struct PageSpan {
+    std::uint32_t first;
+    std::uint32_t end;
 };
 
 class PageFile {
@@ -71,24 +74,30 @@ public:
     std::uint32_t pageSize() const { return pageSize_; }
     std::uint32_t pageCount() const { return pageCount_; }
 
+    // The pages that hold data, as ascending spans that do not touch: all pages, but for the holes
+    // of a sparse file. A page in a hole reads as zeros and is no page of any table, so what
+    // lists pages passes over it, and the file costs what it holds. Found when the page size is
+    // set; only a file that takes fewer blocks than its size is asked for its holes.
+    const std::vector<PageSpan>& heldPages() const { return held_; }
+    std::uint64_t heldPageCount() const { return heldPageCount_; }
+    // The bytes of the file outside its holes (its size when it has none).
+    std::uint64_t heldSize() const { return heldSize_; }
+
     // Page `number`; a damaged-file error when it is 0 with allowHeader false, or past the file.
     Page page(std::uint32_t number);
     bool valid(std::uint32_t number) const { return number > 0 && number < pageCount_; }
 
-    // Calls visit(i, bytes of page pages[i]) once for every i; `pages` ascends. Pages close
-    // together are read in runs, and a long list in parts on several threads at once, so `visit`
-    // may run on several threads at once and must touch only what belongs to its i. Raises the
-    // error of the first page in list order that could not be read or that `visit` refused
-    // (the visits of the pages before it have been made, some after it may have been).
-    void walk(std::span<const std::uint32_t> pages, const std::function<void(std::size_t, Bytes)>& visit);
+    // Pages `first` .. `first` + `count` - 1 (below the page count), decoded, into `out`; bypasses
+    // the cache and touches no state of the PageFile, so that several threads read at once.
+    void readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
+
+    // A page within kRunGap pages after the previous page read starts a run of kRunPages pages.
+    static constexpr std::uint32_t kRunPages = 32;
+    static constexpr std::uint32_t kRunGap = 8;
 
 private:
+    void findHeldPages();
     void readInto(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
-    // Pages `first` .. `first` + `count` - 1, decoded, into `out`; touches no state of the
-    // PageFile, so the parts of a walk read at once.
-    void readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
-    void walkPart(std::span<const std::uint32_t> pages, std::size_t begin, std::size_t end, std::uint8_t* buffer,
-                  const std::function<void(std::size_t, Bytes)>& visit) const;
     Page readRun(std::uint32_t number);
     void decode(std::uint32_t number, std::uint8_t* data) const
     {
@@ -102,6 +111,9 @@ private:
     std::uint32_t pageSize_ = 0;
     std::uint32_t pageCount_ = 0;
     std::shared_ptr<const PageCodec> codec_;
+    std::vector<PageSpan> held_;
+    std::uint64_t heldPageCount_ = 0;
+    std::uint64_t heldSize_ = 0;
 
     static constexpr std::size_t kCachePages = 256;
     std::list<std::uint32_t> lru_; // most recent first
@@ -109,19 +121,10 @@ private:
                        std::pair<std::shared_ptr<const std::uint8_t>, std::list<std::uint32_t>::iterator>>
         cache_;
 
-    // A page within kRunGap pages after the previous page read starts a run of kRunPages pages.
-    static constexpr std::uint32_t kRunPages = 32;
-    static constexpr std::uint32_t kRunGap = 8;
     std::shared_ptr<std::vector<std::uint8_t>> run_; // pages runFirst_ .. runFirst_ + runCount_ - 1
     std::uint32_t runFirst_ = 0;
     std::uint32_t runCount_ = 0;
     std::uint32_t lastRead_ = 0; // the page read last outside the cache (0: none yet)
-
-    // A walk is split into parts of at least kPartPages pages (2 MB of 4 KB pages), so that a
-    // part's reading outweighs handing it to a helper. Each part has its run buffer, kept.
-    static constexpr std::size_t kPartPages = 512;
-    Workers workers_;
-    std::vector<std::vector<std::uint8_t>> partBuffers_;
 };
 
 } // namespace kova::jet

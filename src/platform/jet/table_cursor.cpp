@@ -31,13 +31,14 @@ TablePages::TablePages(PageFile& file, const Format& format, const TableDef& tab
 }
 
 TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table)
-    : TableCursor(file, format, table, std::make_shared<TablePages>(*file, format, table))
+    : TableCursor(file, format, table, std::make_shared<TablePages>(*file, format, table),
+                  std::make_shared<PageWalk>(*file))
 {
 }
 
 TableCursor::TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table,
-                         std::shared_ptr<TablePages> pages)
-    : file_(std::move(file)), format_(format), tablePage_(table.page), pages_(std::move(pages))
+                         std::shared_ptr<TablePages> pages, std::shared_ptr<PageWalk> walk)
+    : file_(std::move(file)), format_(format), tablePage_(table.page), pages_(std::move(pages)), walk_(std::move(walk))
 {
 }
 
@@ -57,7 +58,7 @@ std::uint64_t TableCursor::count()
     if (std::find(counts.begin(), counts.end(), TablePages::kUnknownCount) != counts.end()) {
         readAhead(*file_, pages_->pages);
         // Each visit writes its own page's count only: the file may visit pages on several threads.
-        file_->walk(pages_->pages, [&](std::size_t i, Bytes page) { counts[i] = liveRecords(page, format_, tablePage_); });
+        walk_->walk(pages_->pages, [&](std::size_t i, Bytes page) { counts[i] = liveRecords(page, format_, tablePage_); });
     }
     std::uint64_t total = 0;
     for (const std::uint16_t n : counts)
@@ -91,11 +92,18 @@ RowData TableCursor::row()
 {
     if (!positioned_)
         throw Error(ErrorKind::NotFound, "There is no current record.");
-    Page page = file_->page(pages_->pages[pageIndex_]);
+    return row(place());
+}
+
+RowData TableCursor::row(RecordPlace place)
+{
+    if (place.pageIndex >= pages_->pages.size())
+        damaged(tablePage_, "a record's place lies past the table's pages");
+    Page page = file_->page(pages_->pages[place.pageIndex]);
     DataPage data(page, format_);
     std::uint16_t seen = 0;
     for (std::uint16_t slot = 0; slot < data.slotCount(); ++slot) {
-        if (!data.live(slot) || seen++ != inPage_)
+        if (!data.live(slot) || seen++ != place.inPage)
             continue;
         RowSlot row = *data.row(slot);
         // Follow an overflow pointer to the row's body; a few hops at most, never in a loop.

@@ -8,11 +8,12 @@
 // records of each page is kept once known (two bytes a page), so moving to any record after
 // the table has been counted reads a single page. Counting first asks the system to read the
 // table's pages ahead, so that a table not in memory comes off the disk in large reads, then
-// walks the pages through the file, a large table in parts on several cores. Cursors of one
-// table may share what is known of its pages, so that a table opened again is not counted again.
+// walks the pages (PageWalk), a large table in parts on several cores. Cursors of one table may
+// share what is known of its pages, so that a table opened again is not counted again.
 
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"
+#include "platform/jet/page_walk.h"
 #include "platform/jet/table_def.h"
 
 #include <cstdint>
@@ -36,12 +37,19 @@ struct TablePages {
     TablePages(PageFile& file, const Format& format, const TableDef& table);
 };
 
+// Where a record lies: the index of its page in the table's page list, and its ordinal among
+// that page's live slots. Reading a record by its place reads that one page.
+struct RecordPlace {
+    std::uint32_t pageIndex = 0;
+    std::uint16_t inPage = 0;
+};
+
 class TableCursor {
 public:
     TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table);
-    // A cursor that shares `pages` with the table's other cursors.
+    // A cursor that shares `pages` with the table's other cursors, and counts through `walk`.
     TableCursor(std::shared_ptr<PageFile> file, const Format& format, const TableDef& table,
-                std::shared_ptr<TablePages> pages);
+                std::shared_ptr<TablePages> pages, std::shared_ptr<PageWalk> walk);
 
     // The exact number of live records; reads each data page's slot table once.
     std::uint64_t count();
@@ -49,6 +57,10 @@ public:
     bool seek(std::uint64_t index);
     // The bytes of the record at the current position (after a successful seek).
     RowData row();
+    // The place of the current position (after a successful seek), and the bytes of the record
+    // at a place taken from a cursor of the same table; Damaged when no record is there.
+    RecordPlace place() const { return {static_cast<std::uint32_t>(pageIndex_), inPage_}; }
+    RowData row(RecordPlace place);
 
 private:
     std::uint16_t liveCount(std::size_t pageIndex);
@@ -57,6 +69,7 @@ private:
     const Format& format_;
     std::uint32_t tablePage_;
     std::shared_ptr<TablePages> pages_;
+    std::shared_ptr<PageWalk> walk_;
 
     // Current position: page index, the record index of that page's first record, and the
     // record's ordinal among the page's live slots.

@@ -7,21 +7,25 @@
 namespace kova::jet {
 namespace {
 
-// The pages whose bits are set, bit k of byte j standing for page first + 8j + k. Bytes that
-// stand for pages at or past the page count are not looked at.
-void addBits(Bytes bitmap, std::uint64_t first, std::uint32_t pageCount, std::vector<std::uint32_t>& pages)
+// The pages whose bits are set, bit k of byte j standing for page first + 8j + k, among the
+// pages that the file holds: the bits of pages past its end or in its holes are not looked at.
+void addBits(Bytes bitmap, std::uint64_t first, const std::vector<PageSpan>& held, std::vector<std::uint32_t>& pages)
 {
-    if (first >= pageCount)
-        return;
-    const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(bitmap.size(), (pageCount - first + 7) / 8));
-    for (std::size_t j = 0; j < bytes; ++j) {
-        std::uint8_t byte = bitmap.u8(j);
-        for (int k = 0; byte != 0 && k < 8; ++k) {
-            if (byte & (1u << k)) {
-                std::uint64_t page = first + 8 * j + static_cast<std::uint64_t>(k);
-                if (page > 0 && page < pageCount)
-                    pages.push_back(static_cast<std::uint32_t>(page));
+    const std::uint64_t end = first + 8 * std::uint64_t{bitmap.size()};
+    auto span = std::upper_bound(held.begin(), held.end(), first,
+                                 [](std::uint64_t page, const PageSpan& s) { return page < s.end; });
+    for (; span != held.end() && span->first < end; ++span) {
+        const std::uint64_t to = std::min<std::uint64_t>(end, span->end);
+        for (std::uint64_t page = std::max<std::uint64_t>(first, span->first); page < to;) {
+            const std::uint64_t bit = page - first;
+            const std::uint8_t byte = bitmap.u8(static_cast<std::size_t>(bit / 8));
+            if (byte == 0) {
+                page = first + (bit / 8 + 1) * 8;
+                continue;
             }
+            if ((byte >> (bit % 8)) & 1 && page > 0)
+                pages.push_back(static_cast<std::uint32_t>(page));
+            ++page;
         }
     }
 }
@@ -41,11 +45,12 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, st
 
     std::vector<std::uint32_t> pages;
     const std::uint32_t count = file.pageCount();
+    const std::vector<PageSpan>& held = file.heldPages();
     switch (map.u8(0)) {
     case 0x00:
         if (map.size() < 5)
             damaged(at.page, "an inline usage map is too short");
-        addBits(map.from(5), map.u32(1), count, pages);
+        addBits(map.from(5), map.u32(1), held, pages);
         break;
     case 0x01: {
         // Entry m covers pages from m * perPage on, so only the entries below the page count
@@ -60,7 +65,7 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, st
             Page page = file.page(static_cast<std::uint32_t>(bitmapPage));
             if (page.type() != 0x05)
                 damaged(page.number(), "a usage map page was expected");
-            addBits(page.bytes().from(4), m * perPage, count, pages);
+            addBits(page.bytes().from(4), m * perPage, held, pages);
         }
         break;
     }

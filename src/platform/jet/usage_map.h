@@ -15,8 +15,8 @@
 
 namespace kova::jet {
 
-// The pages that the map at row pointer `pointer` lists, ascending, each below the page count
-// and each once. Raises Damaged when the map row cannot be found or has an unknown type.
+// The pages that the map at row pointer `pointer` lists, ascending, each below the page count,
+// held by the file (not in a hole of a sparse file) and each once. Raises Damaged when the map row cannot be found or has an unknown type.
 std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, std::uint32_t pointer);
 
 } // namespace kova::jet

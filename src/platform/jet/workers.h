@@ -1,9 +1,9 @@
 #pragma once
 // Helper threads for work split into parts that run at once, one part per core: a long walk over
-// a file's pages spends most of its time in the system copying pages, which runs on as many cores
-// as there are threads asking. The helpers are started on first use, wait between runs, and are
-// stopped when the Workers are destroyed; a part whose helper cannot be started runs on the
-// calling thread.
+// a file's pages (PageWalk) spends most of its time in the system copying pages, which runs on
+// as many cores as there are threads asking. The helpers are started on first use, wait between
+// runs, and are stopped when the Workers are destroyed; a part whose helper cannot be started
+// runs on the calling thread.
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,6 +1,8 @@
 #include "crafted_pages.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace kova::jet::test {
 
@@ -122,13 +124,17 @@ ByteString dataPage(const Format& format, const std::vector<ByteString>& rows)
 
 PagedFile::PagedFile(const Format& format, const std::map<std::uint32_t, ByteString>& pages, std::uint32_t pageCount)
 {
+    // Each page is written at its place, so the pages between are holes.
     const std::uint32_t written = pages.empty() ? 1 : pages.rbegin()->first + 1;
-    ByteString image(std::size_t{written} * format.pageSize);
-    for (const auto& [number, bytes] : pages)
-        std::copy(bytes.begin(), bytes.end(), image.begin() + std::ptrdiff_t{number} * format.pageSize);
-    scratch_ = std::make_unique<ScratchFile>(image);
-    if (pageCount > written)
-        std::filesystem::resize_file(scratch_->path(), std::uintmax_t{pageCount} * format.pageSize);
+    scratch_ = std::make_unique<ScratchFile>(ByteString{});
+    {
+        std::fstream out(scratch_->path(), std::ios::in | std::ios::out | std::ios::binary);
+        for (const auto& [number, bytes] : pages) {
+            out.seekp(static_cast<std::streamoff>(std::uint64_t{number} * format.pageSize));
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+    std::filesystem::resize_file(scratch_->path(), std::uintmax_t{std::max(written, pageCount)} * format.pageSize);
     file_ = std::make_unique<PageFile>(scratch_->path());
     file_->setPageSize(format.pageSize);
 }

@@ -41,7 +41,8 @@ ByteString jet3Row(const RowContent& row);
 ByteString dataPage(const Format& format, const std::vector<ByteString>& rows);
 
 // Pages in a scratch file opened as the engine opens a database: page k at k × page size, the
-// pages not given left zero. `pageCount`, when larger, extends the file with holes.
+// pages not given left as holes (read as zeros). `pageCount`, when larger, extends the file
+// with a hole.
 class PagedFile {
 public:
     PagedFile(const Format& format, const std::map<std::uint32_t, ByteString>& pages, std::uint32_t pageCount = 0);

@@ -1,6 +1,7 @@
 // Usage maps from hand-made pages: an inline bitmap in the map row, and a reference map whose
 // entries name bitmap pages, entry m covering the pages from m × (page size - 4) × 8 on. The
-// files with a second entry are sparse: their holes are never read.
+// files with a second entry are sparse: their holes are never read, and the pages in them are
+// not listed.
 
 #include "crafted_pages.h"
 
@@ -30,6 +31,7 @@ struct UsageMapCase {
     ByteString map;                 // the map row, slot 0 of page 1
     std::uint32_t pageCount;        // of the file; past the first entry the file has holes
     std::optional<std::vector<std::uint32_t>> pages; // nothing: refused as damaged
+    bool hole = false; // the pages of the second entry are in a hole, else they hold data
 };
 
 TEST(UsageMap, BothKindsListTheirPages)
@@ -50,6 +52,8 @@ TEST(UsageMap, BothKindsListTheirPages)
             {"ReferenceJunkEntries", ByteString{0x01} + le32(0) + le32(0xFFFFFFFF), perEntry + 16, {{}}},
             {"ReferenceSecondEntryOnly", ByteString{0x01} + le32(0) + le32(3), perEntry + 16,
              {{perEntry, perEntry + 9}}},
+            // Pages in a hole of a sparse file read as zeros: no table's pages.
+            {"ReferenceSecondEntryInAHole", ByteString{0x01} + le32(2) + le32(3), perEntry + 16, {{3, 10}}, true},
             // Entries past the file's pages are not read.
             {"ReferenceEntryPastTheFile", ByteString{0x01} + le32(2) + le32(4), 30, {{3, 10}}},
             {"ReferenceToAnotherKindOfPage", ByteString{0x01} + le32(1), 30, std::nullopt},
@@ -57,12 +61,16 @@ TEST(UsageMap, BothKindsListTheirPages)
         };
         for (const UsageMapCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (format->jet3 ? " in Jet 3" : " in Jet 4"));
-            PagedFile pages(*format,
-                            {{1, dataPage(*format, {c.map})},
-                             {2, bitmapPage(*format, {3, 10})},
-                             {3, bitmapPage(*format, {0, 9})},
-                             {4, bitmapPage(*format, {1})}},
-                            c.pageCount);
+            std::map<std::uint32_t, ByteString> held{{1, dataPage(*format, {c.map})},
+                                                     {2, bitmapPage(*format, {3, 10})},
+                                                     {3, bitmapPage(*format, {0, 9})},
+                                                     {4, bitmapPage(*format, {1})}};
+            // The first 32 pages hold data, and the 16 of the second entry unless in a hole.
+            for (std::uint32_t p = 5; p < std::min(c.pageCount, 32u); ++p)
+                held.emplace(p, dataPage(*format, {}));
+            for (std::uint32_t p = perEntry; p < c.pageCount && !c.hole; ++p)
+                held.emplace(p, dataPage(*format, {}));
+            PagedFile pages(*format, held, c.pageCount);
             if (!c.pages) {
                 EXPECT_THROW(readUsageMap(pages.file(), *format, 1 << 8), Error);
                 continue;

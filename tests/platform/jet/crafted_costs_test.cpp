@@ -1,0 +1,79 @@
+// Crafted files (bench/crafted) whose reading would cost far more than they hold: thousands of
+// tables with a calculated column whose properties lie on the catalog's last pages, behind a
+// catalog map that names every page; and a 64 GB sparse file whose usage map names every page.
+// Each is read in a child process whose CPU time and memory are limited far above what reading
+// in proportion to the file takes, so that a regression fails instead of hanging.
+
+#include "jet_test_support.h"
+
+#include "crafted_files.h"
+#include "platform/jet/database.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kova::jet::test {
+namespace {
+
+// The sanitizers make reading some ten times slower; there the CPU limit is ten times higher.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlower = 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSlower = 10;
+#else
+constexpr int kSlower = 1;
+#endif
+#else
+constexpr int kSlower = 1;
+#endif
+
+constexpr std::uint64_t kMB = 1 << 20;
+
+TEST(CraftedCosts, ThePropertiesOfEveryCalculatedTableCostOnePassOverTheCatalog)
+{
+    // 32 000 tables of one definition page each, the catalog's rows after them all: reading them
+    // takes some 0.1 s. Before, each table's properties were found by walking the catalog from
+    // its first page, past every definition: 2.3 s (the cost grew with the square of the size).
+    ScratchFile file({});
+    crafted::writeCrafted(crafted::Kind::Calculated, 128 * kMB, file.path());
+    EXPECT_TRUE(withinLimits(kSlower, 256 * kMB, [&] {
+        Database db(file.path());
+        std::size_t calculated = 0;
+        for (const CatalogEntry& entry : db.tables()) {
+            if (!entry.name.starts_with("t"))
+                continue;
+            const auto table = db.table(entry);
+            if (table->resultTypes.size() != 1 || table->resultTypes[0] != kLong)
+                return false;
+            ++calculated;
+        }
+        return calculated > 30000;
+    }));
+}
+
+TEST(CraftedCosts, ASparseFileCostsWhatItHolds)
+{
+    // 64 GB of which some 32 KB are held; the table's usage map names all 16 million pages.
+    // Before, moving to its record and counting read every page of the holes: 108 s.
+    ScratchFile file({});
+    crafted::writeCrafted(crafted::Kind::Sparse, std::uint64_t{64} << 30, file.path());
+    EXPECT_TRUE(withinLimits(kSlower, 256 * kMB, [&] {
+        Database db(file.path());
+        for (const CatalogEntry& entry : db.tables()) {
+            if (entry.name != "sparse")
+                continue;
+            const auto table = db.table(entry);
+            TableCursor cursor = db.cursor(*table);
+            if (!cursor.seek(0) || cursor.seek(1))
+                return false;
+            const Value id = db.value(*table, cursor.row(), 0);
+            return std::get<std::int32_t>(id) == 1 && db.cursor(*table).count() == 1;
+        }
+        return false;
+    }));
+}
+
+} // namespace
+} // namespace kova::jet::test
