@@ -56,15 +56,15 @@ void errorLine(const std::string& text)
 void listTables(const std::string& path)
 {
     dao::DataControl data;
-    const tables::TableListing listing = tables::listTables(path, data);
-    for (const tables::ListedTable& table : listing.tables) {
+    const std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(path);
+    const auto write = [](tables::ListedTable&& table) {
         std::cout << terminalSafe(table.entry) << '\n';
         if (!table.countError.empty())
             errorLine("table '" + terminalSafe(table.name) + "': " + terminalSafe(table.countError));
         for (const std::string& warning : table.warnings)
             errorLine(warning);
-    }
-    for (const std::string& warning : listing.warnings)
+    };
+    for (const std::string& warning : tables::listTables(database, path, data, write))
         errorLine(warning);
 }
 

@@ -63,19 +63,29 @@ TableListing listTables(std::shared_ptr<dao::Database> database, const std::stri
 {
     TableListing listing;
     listing.database = std::move(database);
-    data.bind(listing.database, path);
+    listing.warnings = listTables(listing.database, path, data,
+                                  [&listing](ListedTable&& table) { listing.tables.push_back(std::move(table)); });
+    return listing;
+}
+
+std::vector<std::string> listTables(const std::shared_ptr<dao::Database>& database, const std::string& path,
+                                    dao::DataControl& data, const std::function<void(ListedTable&&)>& take)
+{
+    data.bind(database, path);
     std::int64_t blankNames = 0;
-    for (int i = 0; i < listing.database->tableDefCount(); ++i) {
-        const std::optional<std::string> name = userTableName(*listing.database, i);
+    for (int i = 0; i < database->tableDefCount(); ++i) {
+        const std::optional<std::string> name = userTableName(*database, i);
         if (!name)
             continue;
-        ListedTable& listed = listing.tables.emplace_back(countedTable(*name, data));
+        ListedTable listed = countedTable(*name, data);
         if (name->find(' ') != std::string::npos && ++blankNames <= kBlankWarningsShown)
             listed.warnings.push_back(kBlankWarning);
+        take(std::move(listed));
     }
+    std::vector<std::string> warnings;
     if (blankNames > kBlankWarningsShown)
-        listing.warnings.push_back(moreBlankNamesWarning(blankNames - kBlankWarningsShown));
-    return listing;
+        warnings.push_back(moreBlankNamesWarning(blankNames - kBlankWarningsShown));
+    return warnings;
 }
 
 } // namespace kova::tables

@@ -7,6 +7,7 @@
 #include "platform/dao/data_control.h"
 #include "platform/dao/database.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,5 +40,10 @@ struct TableListing {
 TableListing listTables(const std::string& path, dao::DataControl& data);
 // The same for a database already opened from `path` (after asking for its password, say).
 TableListing listTables(std::shared_ptr<dao::Database> database, const std::string& path, dao::DataControl& data);
+// The same, handing each entry to `take` as soon as its table is counted, so that what a listing
+// holds does not grow with the number of tables (kova-list writes each line at once); returns the
+// warnings to show after the last entry.
+std::vector<std::string> listTables(const std::shared_ptr<dao::Database>& database, const std::string& path,
+                                    dao::DataControl& data, const std::function<void(ListedTable&&)>& take);
 
 } // namespace kova::tables

@@ -2,8 +2,11 @@
 // list's order with their counts, "?" and its reason for a table whose records cannot be read,
 // system objects left out, and the warnings about names with blanks. Standard library only.
 
+#include "crafted_files.h"
 #include "generator.h"
+#include "support/limits.h"
 #include "platform/dao/dao_error.h"
+#include "platform/dao/workspace.h"
 #include "tables/table_list_entry.h"
 #include "tables/table_listing.h"
 
@@ -49,6 +52,24 @@ std::vector<std::string> entries(const TableListing& listing)
     for (const ListedTable& t : listing.tables)
         texts.push_back(t.entry);
     return texts;
+}
+
+// A catalog of tiny rows names some 140,000 tables in 4 MB. What listing them holds stays within
+// 16 MB and four times the file's size (it took some 130 times the file's size when each table
+// kept a second open database's entries and the listing kept every line), and the listing takes
+// no system call per table.
+TEST_F(TableListingTest, ACatalogOfTinyRowsIsListedInMemoryBoundedByTheFile)
+{
+    const fs::path file = folder_ / "tiny.mdb";
+    crafted::writeCrafted(crafted::Kind::Tiny, std::uint64_t{4} << 20, file);
+    const std::uint64_t spare = (std::uint64_t{16} << 20) + 4 * fs::file_size(file);
+    EXPECT_TRUE(kova::test::withinLimits(30, spare, [&] {
+        dao::DataControl data;
+        std::int64_t listed = 0;
+        const auto database = dao::DBEngine::workspace(0).openDatabase(file.string());
+        listTables(database, file.string(), data, [&](ListedTable&& table) { listed += table.countError.empty(); });
+        return listed > 100000;
+    }));
 }
 
 TEST_F(TableListingTest, CountsUserTablesAndMarksUnreadableOnes)

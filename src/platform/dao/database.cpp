@@ -68,7 +68,7 @@ Database::Database(const std::filesystem::path& path, std::string_view password)
     });
     tables_.reserve(entries.size());
     for (std::size_t i : order)
-        tables_.emplace_back(files_, entries[i]);
+        tables_.emplace_back(*files_, entries[i]);
 }
 
 Database::~Database() = default;

@@ -98,14 +98,15 @@ OpenFiles::~OpenFiles() = default;
 
 TableSource OpenFiles::linkedSource(const jet::CatalogEntry& link)
 {
-    const std::shared_ptr<File> linked = file(link.database);
-    const jet::CatalogEntry* entry = find(*linked, link.foreignName);
+    const jet::LinkSource& source = *link.link;
+    const std::shared_ptr<File> linked = file(source.database);
+    const jet::CatalogEntry* entry = find(*linked, source.foreignName);
     if (!entry)
-        throw DaoError(kInputTableNotFound, "The linked table '" + link.name + "' names a table '" + link.foreignName
-                                                + "' that '" + link.database + "' does not hold.");
+        throw DaoError(kInputTableNotFound, "The linked table '" + link.name + "' names a table '" + source.foreignName
+                                                + "' that '" + source.database + "' does not hold.");
     if (entry->type != jet::ObjectType::LocalTable)
-        throw DaoError(kInputTableNotFound, "The linked table '" + link.name + "' names '" + link.foreignName
-                                                + "' in '" + link.database
+        throw DaoError(kInputTableNotFound, "The linked table '" + link.name + "' names '" + source.foreignName
+                                                + "' in '" + source.database
                                                 + "', which is a linked table itself; links are followed one level only.");
     try {
         return TableSource{linked->database, linked->database->table(*entry)};

@@ -20,8 +20,7 @@ bool sameName(std::string_view a, std::string_view b)
 
 } // namespace
 
-TableDef::TableDef(std::shared_ptr<OpenFiles> files, const jet::CatalogEntry& entry)
-    : files_(std::move(files)), entry_(&entry)
+TableDef::TableDef(OpenFiles& files, const jet::CatalogEntry& entry) : files_(&files), entry_(&entry)
 {
 }
 
@@ -43,7 +42,7 @@ const std::string& TableDef::name() const
     return entry_->name;
 }
 
-const TableSource& TableDef::source()
+TableSource TableDef::source()
 {
     if (entry_->type == jet::ObjectType::OdbcTable)
         throw DaoError(kOdbcFailed, "The table '" + entry_->name
@@ -51,21 +50,17 @@ const TableSource& TableDef::source()
     return definition();
 }
 
-const TableSource& TableDef::definition()
+// The definition is looked up again each time, in what the engine and the open files keep:
+// read once, and shared by every table that names it.
+TableSource TableDef::definition()
 {
-    if (source_)
-        return *source_;
-    if (entry_->type == jet::ObjectType::LinkedTable) {
-        source_ = std::make_shared<const TableSource>(files_->linkedSource(*entry_));
-    } else {
-        try {
-            source_ = std::make_shared<const TableSource>(
-                TableSource{files_->database(), files_->database()->table(*entry_)});
-        } catch (const jet::Error& e) {
-            throw fromEngine(e);
-        }
+    if (entry_->type == jet::ObjectType::LinkedTable)
+        return files_->linkedSource(*entry_);
+    try {
+        return TableSource{files_->database(), files_->database()->table(*entry_)};
+    } catch (const jet::Error& e) {
+        throw fromEngine(e);
     }
-    return *source_;
 }
 
 std::unique_ptr<Recordset> TableDef::openRecordset()
@@ -81,14 +76,14 @@ const std::filesystem::path& TableDef::recordsFile()
 
 std::pair<const void*, const void*> TableDef::recordsKey()
 {
-    const TableSource& s = source();
+    const TableSource s = source();
     return {s.database.get(), s.table.get()};
 }
 
 const std::vector<FieldDef>& TableDef::fields()
 {
     if (!fields_)
-        fields_ = files_->fields(definition());
+        fields_ = files_->fields(definition()).get();
     return *fields_;
 }
 

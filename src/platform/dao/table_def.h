@@ -33,9 +33,10 @@ struct TableSource;
 
 class TableDef {
 public:
-    // `entry` is one of the catalog entries of the database that `files` holds open, which
-    // keeps it for as long as the table definition lives.
-    TableDef(std::shared_ptr<OpenFiles> files, const jet::CatalogEntry& entry);
+    // `entry` is one of the catalog entries of the database that `files` holds open; both belong
+    // to the Database whose TableDefs collection holds this table definition. A table costs these
+    // two pointers and its fields' once they are read: a catalog may list a great many tables.
+    TableDef(OpenFiles& files, const jet::CatalogEntry& entry);
 
     const std::string& name() const;
     std::uint32_t attributes() const;
@@ -51,13 +52,12 @@ public:
     std::pair<const void*, const void*> recordsKey();
 
 private:
-    const TableSource& source();
-    const TableSource& definition();
+    TableSource source();
+    TableSource definition();
 
-    std::shared_ptr<OpenFiles> files_;
+    OpenFiles* files_;
     const jet::CatalogEntry* entry_;
-    std::shared_ptr<const TableSource> source_;
-    std::shared_ptr<const std::vector<FieldDef>> fields_; // shared with every table of the same definition
+    const std::vector<FieldDef>* fields_ = nullptr; // kept by files_ for every table of the same definition
 };
 
 } // namespace kova::dao

@@ -50,7 +50,10 @@ std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDe
     const Column* foreign = findColumn(def, "ForeignName");
     const Column* connect = findColumn(def, "Connect");
 
+    // Reserved at once for every record, tables or not: a vector grown by doubling would hold up to
+    // three times the entries while it grows.
     std::vector<CatalogEntry> entries;
+    entries.reserve(cursor.count());
     for (std::uint64_t i = 0; cursor.seek(i); ++i) {
         RowData data = cursor.row();
         Row row(data.bytes, context.format, def);
@@ -63,12 +66,14 @@ std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDe
         e.id = static_cast<std::int32_t>(numberOf(readValue(context, row, id, 0)));
         e.flags = static_cast<std::uint32_t>(numberOf(readValue(context, row, flags, 0)));
         if (e.type == ObjectType::LinkedTable || e.type == ObjectType::OdbcTable) {
+            auto link = std::make_shared<LinkSource>();
             if (database)
-                e.database = textOf(readValue(context, row, *database, 0));
+                link->database = textOf(readValue(context, row, *database, 0));
             if (foreign)
-                e.foreignName = textOf(readValue(context, row, *foreign, 0));
+                link->foreignName = textOf(readValue(context, row, *foreign, 0));
             if (connect)
-                e.connect = textOf(readValue(context, row, *connect, 0));
+                link->connect = textOf(readValue(context, row, *connect, 0));
+            e.link = std::move(link);
         }
         e.place = cursor.place();
         entries.push_back(std::move(e));

@@ -11,6 +11,7 @@
 #include "platform/jet/value.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,22 @@ namespace kova::jet {
 
 enum class ObjectType : std::int16_t { LocalTable = 1, OdbcTable = 4, LinkedTable = 6 };
 
+// Where a linked table's records are (types 4 and 6).
+struct LinkSource {
+    std::string database;    // the source file
+    std::string foreignName; // the table's name there
+    std::string connect;     // the connect string
+};
+
+// A catalog may hold as many entries as its pages hold rows of a few bytes, so an entry stays
+// small: what only linked tables have is kept apart.
 struct CatalogEntry {
     std::string name;
     ObjectType type = ObjectType::LocalTable;
     std::int32_t id = 0;
     std::uint32_t flags = 0;
-    std::string database;    // linked tables: the source file
-    std::string foreignName; // linked tables: the table's name there
-    std::string connect;     // linked tables: the connect string
-    RecordPlace place;       // where the entry's record lies in MSysObjects, to read its properties later
+    std::shared_ptr<const LinkSource> link; // linked tables only
+    RecordPlace place; // where the entry's record lies in MSysObjects, to read its properties later
 };
 
 inline constexpr std::uint32_t kCatalogPage = 2;

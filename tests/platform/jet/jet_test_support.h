@@ -1,6 +1,8 @@
 #pragma once
 // Fixture files, scratch copies and a reader that touches everything a user can reach.
 
+#include "support/limits.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,10 +30,7 @@ private:
 // value. Returns the number of records read; raises kova::jet::Error where the file is refused.
 std::uint64_t readEverything(const std::filesystem::path& path, const std::string& password = "");
 
-// Runs `work` in a child process limited to `cpuSeconds` of CPU time and, outside
-// AddressSanitizer builds, `spareBytes` more address space than it maps at the start; true when
-// `work` returned true within them (a costly read that regressed fails instead of hanging).
-bool withinLimits(int cpuSeconds, std::uint64_t spareBytes, const std::function<bool()>& work);
+using kova::test::withinLimits;
 
 // Little-endian writes into a byte image.
 void put16(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value);
