@@ -6,6 +6,8 @@
 #include "generated_file.h"
 #include "scratch_folder.h"
 
+#include "support/limits.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,13 +28,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVA_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -49,9 +44,9 @@ const std::string kProtected = std::string(KOVA_FIXTURES) + "/real/protected/mdb
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ};
 
 struct Command {
-    std::vector<std::string> arguments;
-    std::string input;        // standard input
-    std::string inputFile;    // standard input from this file instead (/dev/zero)
+    std::vector<std::string> arguments{};
+    std::string input{};      // standard input
+    std::string inputFile{};  // standard input from this file instead (/dev/zero)
     rlim_t fileSize = 0;      // RLIMIT_FSIZE when not 0
     bool boundedCost = false; // RLIMIT_AS and RLIMIT_CPU, so that a regression fails instead of hanging
     const char* program = KOVA_EXPORT;

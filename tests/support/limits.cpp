@@ -5,14 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVA_ASAN 1
-#endif
-#endif
-
 namespace kova::test {
 
 bool withinLimits(int cpuSeconds, std::uint64_t spareBytes, const std::function<bool()>& work)

@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include "support/limits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,21 +75,7 @@ TEST(CraftedFiles, TablesWhoseNamesDifferOnlyInCaseEachShowTheirOwnRecords)
 // in that time.
 bool withinCpuTime(int seconds, const std::function<bool()>& work)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit limit{static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds)};
-        ::setrlimit(RLIMIT_CPU, &limit);
-        bool ok = false;
-        try {
-            ok = work();
-        } catch (...) {
-        }
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return kova::test::withinLimits(seconds, kova::test::kAnyMemory, work);
 }
 
 // Lists the tables as the table lister does, reads every record of each, and checks the counts.

@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include "support/limits.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,13 +29,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVA_ASAN 1
-#endif
-#endif
 
 namespace {
 
