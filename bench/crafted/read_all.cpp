@@ -49,13 +49,13 @@ int main(int argc, char** argv)
     try {
         std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(argv[1]);
         dao::DataControl data;
-        data.databaseName = argv[1];
+        data.bind(database, argv[1]);
         Counts counts;
         for (int i = 0; i < database->tableDefCount(); ++i) {
             ++counts.tables;
             try {
                 data.recordSource = database->tableDef(i).name();
-                data.refresh();
+                data.refreshOpen();
                 readRecords(data.recordset(), counts);
             } catch (const dao::DaoError&) {
                 ++counts.refused;
