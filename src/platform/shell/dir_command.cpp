@@ -16,7 +16,7 @@ constexpr std::string_view kBlanks = " \t";
 // The folder to search and the pattern its file names must match.
 struct SearchStart {
     DrivePath folder;
-    UniqueFd handle; // empty when the folder does not exist or cannot be read
+    files::OwnFile handle; // empty when the folder does not exist or cannot be read
     std::string filePattern;
 };
 
@@ -50,12 +50,12 @@ SearchStart searchStart(std::string_view pattern, char currentDrive)
     const bool folderOnly = last.empty() || last == "." || last == "..";
     if (folderOnly || last.find_first_of("*?") == std::string_view::npos) {
         DrivePath whole = onDrive(pattern, currentDrive);
-        UniqueFd handle = openFolder(whole.root, whole.names);
+        files::OwnFile handle = openFolder(whole.root, whole.names);
         if (handle || folderOnly)
             return {std::move(whole), std::move(handle), "*"};
     }
     DrivePath folder = onDrive(pattern.substr(0, split), currentDrive);
-    UniqueFd handle = openFolder(folder.root, folder.names);
+    files::OwnFile handle = openFolder(folder.root, folder.names);
     return {std::move(folder), std::move(handle), std::string(last)};
 }
 

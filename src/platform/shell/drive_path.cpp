@@ -42,13 +42,13 @@ DrivePath onDrive(std::string_view text, char currentDrive)
     return path;
 }
 
-UniqueFd openFolder(const std::filesystem::path& root, std::span<const std::string> names)
+files::OwnFile openFolder(const std::filesystem::path& root, std::span<const std::string> names)
 {
-    UniqueFd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    files::OwnFile folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (const std::string& name : names) {
         if (!folder || name.find('\0') != std::string::npos)
             return {};
-        folder = UniqueFd(::openat(folder.get(), name.c_str(),
+        folder = files::OwnFile(::openat(folder.get(), name.c_str(),
                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     return folder;

@@ -10,7 +10,7 @@
 // Folders along such a path are opened one component at a time without following symbolic
 // links, so a link inside the drive can never lead a listing or an output file out of it.
 
-#include "platform/shell/unique_fd.h"
+#include "platform/files/own_file.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -39,6 +39,6 @@ DrivePath onDrive(std::string_view text, char currentDrive);
 
 // Opens the folder `names` below `root`, following no symbolic link below `root`. An empty handle
 // when a component is missing, is not a folder, is a link, or cannot be read.
-UniqueFd openFolder(const std::filesystem::path& root, std::span<const std::string> names);
+files::OwnFile openFolder(const std::filesystem::path& root, std::span<const std::string> names);
 
 } // namespace kova::shell

@@ -34,12 +34,12 @@ struct FolderStream {
 
 } // namespace
 
-void searchFolder(UniqueFd folder, std::vector<std::string>& names, const Wildcard& pattern,
+void searchFolder(files::OwnFile folder, std::vector<std::string>& names, const Wildcard& pattern,
                   const SearchOptions& options, const FolderFound& found)
 {
     // The stream takes `folder`; a second descriptor stays open to reach the subfolders after
     // the stream and its buffer are gone, so that a deep tree holds one descriptor per level.
-    UniqueFd parent(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
+    files::OwnFile parent(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
     DIR* stream = parent ? ::fdopendir(folder.get()) : nullptr;
     if (stream == nullptr)
         return;
@@ -87,7 +87,7 @@ void searchFolder(UniqueFd folder, std::vector<std::string>& names, const Wildca
     }
     std::ranges::sort(subfolders);
     for (const std::string& subfolder : subfolders) {
-        UniqueFd child(::openat(parent.get(), subfolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        files::OwnFile child(::openat(parent.get(), subfolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!child)
             continue;
         names.push_back(subfolder);

@@ -9,7 +9,7 @@
 // cannot lead it there. A folder that cannot be opened or read is passed over.
 
 #include "platform/shell/listing_lines.h"
-#include "platform/shell/unique_fd.h"
+#include "platform/files/own_file.h"
 #include "platform/shell/wildcard.h"
 
 #include <sys/types.h>
@@ -40,7 +40,7 @@ using FolderFound = std::function<void(const std::vector<std::string>& names, co
 // Searches `folder`, which it takes over; each folder comes before the folders below it, and
 // those follow in the order of their names. An entry whose name a Windows path cannot carry (a
 // control character, a `\`) is passed over: a reader could not name it again.
-void searchFolder(UniqueFd folder, std::vector<std::string>& names, const Wildcard& pattern,
+void searchFolder(files::OwnFile folder, std::vector<std::string>& names, const Wildcard& pattern,
                   const SearchOptions& options, const FolderFound& found);
 
 } // namespace kova::shell

@@ -20,7 +20,7 @@ RedirectFile::RedirectFile(const DrivePath& target)
     const std::string& name = target.names.back();
     if (name.find('\0') != std::string::npos)
         throw CommandError("The file name is not valid: " + shown_);
-    const UniqueFd folder = openFolder(target.root, std::span(target.names).first(target.names.size() - 1));
+    const files::OwnFile folder = openFolder(target.root, std::span(target.names).first(target.names.size() - 1));
     if (!folder)
         throw CommandError("The system cannot find the path specified: " + shown_);
     struct stat existing {};

@@ -13,7 +13,7 @@
 #include "platform/files/atomic_file.h"
 #include "platform/shell/drive_path.h"
 #include "platform/shell/folder_search.h"
-#include "platform/shell/unique_fd.h"
+#include "platform/files/own_file.h"
 
 #include <memory>
 #include <string>
