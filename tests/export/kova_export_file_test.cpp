@@ -4,7 +4,7 @@
 // password line (of kova-list too).
 
 #include "generated_file.h"
-#include "scratch_folder.h"
+#include "support/scratch.h"
 
 #include "support/limits.h"
 
@@ -31,7 +31,7 @@
 
 namespace {
 
-using namespace kova::exporting::test;
+using namespace kova::test;
 using kova::generator::ColumnDescription;
 using kova::generator::ColumnKind;
 using kova::generator::TableDescription;

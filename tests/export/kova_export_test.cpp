@@ -5,7 +5,7 @@
 
 #include "exported_records.h"
 #include "generated_file.h"
-#include "scratch_folder.h"
+#include "support/scratch.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -35,6 +35,7 @@ namespace {
 
 using namespace kova;
 using namespace kova::exporting::test;
+using namespace kova::test;
 namespace fs = std::filesystem;
 
 const std::string kFixtures = KOVA_FIXTURES;

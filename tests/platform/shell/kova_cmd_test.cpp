@@ -3,7 +3,7 @@
 #include "platform/files/windows_path.h"
 
 #include "listing_columns.h"
-#include "scratch_drive.h"
+#include "support/scratch_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,10 @@
 
 namespace fs = std::filesystem;
 using kova::test::readListing;
+using kova::test::fileTree;
+using kova::test::readFile;
 using kova::test::ScratchDrive;
+using kova::test::writeFile;
 using Paths = std::vector<std::string>;
 
 namespace {
@@ -66,23 +69,23 @@ Result runKovaCmd(const ScratchDrive& drive, const std::vector<std::string>& arg
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
-    result.out = ScratchDrive::read(outPath);
-    result.err = ScratchDrive::read(errPath);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
     return result;
 }
 
 // "C:\KOVA_DIR.BAT" with the five lines the program writes around the pattern box text.
 void writeSearchBatch(const ScratchDrive& drive, const std::string& pattern)
 {
-    ScratchDrive::write(drive.root() / "KOVA_DIR.BAT", "@echo on\r\nrem KOVA_DIR.BAT\r\nC:\r\nDIR " + pattern
+    writeFile(drive.root() / "KOVA_DIR.BAT", "@echo on\r\nrem KOVA_DIR.BAT\r\nC:\r\nDIR " + pattern
                                                            + " /S/V/O-D >C:\\KOVA_DIR.DIR\r\nEXIT\r\n");
 }
 
 TEST(KovaCmd, RunsTheSearchBatch)
 {
     ScratchDrive drive;
-    ScratchDrive::write(drive.root() / "root.mdb", "root", 10);
-    ScratchDrive::write(drive.root() / "Data" / "Current.MDB");
+    writeFile(drive.root() / "root.mdb", "root", 10);
+    writeFile(drive.root() / "Data" / "Current.MDB");
     writeSearchBatch(drive, "C:\\*.mdb");
 
     const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
@@ -92,7 +95,7 @@ TEST(KovaCmd, RunsTheSearchBatch)
                           "\nC:\\>DIR C:\\*.mdb /S/V/O-D >C:\\KOVA_DIR.DIR\n"
                           "\nC:\\>EXIT\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths,
+    EXPECT_EQ(readListing(readFile(drive.root() / "KOVA_DIR.DIR")).paths,
               (Paths{"C:\\root.mdb", "C:\\Data\\Current.MDB"}));
 }
 
@@ -122,7 +125,7 @@ TEST(KovaCmd, TheBatchFileIsARegularFile)
 {
     ScratchDrive drive;
     const fs::path batch = drive.root() / "KOVA_DIR.BAT";
-    ScratchDrive::write(drive.outside() / "batch.bat", "DIR *.mdb >C:\\KOVA_DIR.DIR\r\n");
+    writeFile(drive.outside() / "batch.bat", "DIR *.mdb >C:\\KOVA_DIR.DIR\r\n");
     const struct {
         std::function<void()> make;
         std::string reason;
@@ -148,16 +151,16 @@ TEST(KovaCmd, ALineAddedToTheBatchWritesNoOtherFile)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
-    ScratchDrive::write(c / "root.mdb");
-    ScratchDrive::write(c / ".bashrc", "the user's shell start-up");
+    writeFile(c / "root.mdb");
+    writeFile(c / ".bashrc", "the user's shell start-up");
     writeSearchBatch(drive, "*.mdb\r\nDIR C:\\* /S >C:\\.bashrc\r\nDIR C:\\* /S >C:\\.profile\r\nrem");
 
     const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "Access is denied: C:\\.bashrc is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n"
                           "Access is denied: C:\\.profile is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n");
-    EXPECT_EQ(ScratchDrive::read(c / ".bashrc"), "the user's shell start-up");
-    auto tree = ScratchDrive::tree(c);
+    EXPECT_EQ(readFile(c / ".bashrc"), "the user's shell start-up");
+    auto tree = fileTree(c);
     std::erase_if(tree, [](const std::string& entry) { return entry.starts_with("KOVA_DIR."); });
     EXPECT_EQ(tree, (Paths{".bashrc=the user's shell start-up", "root.mdb=x"}));
 }
@@ -168,11 +171,11 @@ TEST(KovaCmd, APatternIsOnlyEverAFilePatternOnTheDrive)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
-    ScratchDrive::write(c / "root.mdb", "root", 10);
-    ScratchDrive::write(c / "Data" / "Current.MDB");
-    ScratchDrive::write(drive.outside() / "secret.mdb");
-    ScratchDrive::write(drive.outside() / "etc" / "passwd");
-    ScratchDrive::write(drive.outside() / "home" / "keep");
+    writeFile(c / "root.mdb", "root", 10);
+    writeFile(c / "Data" / "Current.MDB");
+    writeFile(drive.outside() / "secret.mdb");
+    writeFile(drive.outside() / "etc" / "passwd");
+    writeFile(drive.outside() / "home" / "keep");
     fs::create_directory_symlink(drive.outside(), c / "escape");
     setenv("HOME", (drive.outside() / "home").c_str(), 1);
 
@@ -199,12 +202,12 @@ TEST(KovaCmd, APatternIsOnlyEverAFilePatternOnTheDrive)
         SCOPED_TRACE("pattern: " + row.pattern.substr(0, 60));
         writeSearchBatch(drive, row.pattern);
         fs::remove(c / "KOVA_DIR.DIR");
-        const auto before = ScratchDrive::tree(c);
-        const auto outsideBefore = ScratchDrive::tree(drive.outside());
+        const auto before = fileTree(c);
+        const auto outsideBefore = fileTree(drive.outside());
 
         const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
         EXPECT_EQ(result.status, 0);
-        const std::string text = ScratchDrive::read(c / "KOVA_DIR.DIR");
+        const std::string text = readFile(c / "KOVA_DIR.DIR");
         const auto columns = readListing(text);
         EXPECT_EQ(columns.paths, row.paths) << text;
         for (const std::string& path : columns.paths)
@@ -212,10 +215,10 @@ TEST(KovaCmd, APatternIsOnlyEverAFilePatternOnTheDrive)
         EXPECT_EQ(text.find("secret"), std::string::npos);
         EXPECT_EQ(text.find("passwd"), std::string::npos);
 
-        auto after = ScratchDrive::tree(c);
+        auto after = fileTree(c);
         std::erase_if(after, [](const std::string& entry) { return entry.starts_with("KOVA_DIR.DIR="); });
         EXPECT_EQ(after, before);
-        EXPECT_EQ(ScratchDrive::tree(drive.outside()), outsideBefore);
+        EXPECT_EQ(fileTree(drive.outside()), outsideBefore);
         EXPECT_TRUE(fs::is_empty(drive.work() / "cwd"));
     }
 }
@@ -226,9 +229,9 @@ TEST(KovaCmd, AFolderThatCannotBeReadIsPassedOver)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
-    ScratchDrive::write(c / "A" / "seen.mdb");
-    ScratchDrive::write(c / "Locked" / "hidden.mdb");
-    ScratchDrive::write(c / "Z" / "seen.mdb");
+    writeFile(c / "A" / "seen.mdb");
+    writeFile(c / "Locked" / "hidden.mdb");
+    writeFile(c / "Z" / "seen.mdb");
     writeSearchBatch(drive, "C:\\*.mdb");
     fs::permissions(c / "Locked", fs::perms::none);
     const bool asNobody = geteuid() == 0;
@@ -241,7 +244,7 @@ TEST(KovaCmd, AFolderThatCannotBeReadIsPassedOver)
     if (asNobody && result.status == 127)
         GTEST_SKIP() << "user nobody cannot start " << KOVA_CMD;
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(readListing(ScratchDrive::read(c / "KOVA_DIR.DIR")).paths, (Paths{"C:\\A\\seen.mdb", "C:\\Z\\seen.mdb"}));
+    EXPECT_EQ(readListing(readFile(c / "KOVA_DIR.DIR")).paths, (Paths{"C:\\A\\seen.mdb", "C:\\Z\\seen.mdb"}));
 }
 
 } // namespace
