@@ -7,10 +7,8 @@
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
-
-#include <QTemporaryDir>
-
 #include "support/limits.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +33,6 @@ constexpr std::uint64_t kCraftedBytes = 4 << 20;
 namespace fs = std::filesystem;
 using namespace kova;
 
-fs::path scratch(const QTemporaryDir& dir, const char* name)
-{
-    return fs::path(dir.path().toStdString()) / name;
-}
-
 // The record count and the Id of each record of `table`, as the data control opens it.
 std::vector<std::int32_t> idsOf(dao::DataControl& data, const std::string& table)
 {
@@ -55,8 +48,8 @@ std::vector<std::int32_t> idsOf(dao::DataControl& data, const std::string& table
 
 TEST(CraftedFiles, TablesWhoseNamesDifferOnlyInCaseEachShowTheirOwnRecords)
 {
-    QTemporaryDir dir;
-    const fs::path file = scratch(dir, "twins.mdb");
+    kova::test::ScratchFolder dir;
+    const fs::path file = dir / "twins.mdb";
     crafted::writeCaseTwins(file);
     auto database = dao::DBEngine::workspace(0).openDatabase(file.string());
     dao::DataControl data;
@@ -139,9 +132,9 @@ TEST(CraftedFiles, SharedStructuresAreListedAndReadInLinearTime)
         {crafted::Kind::SharedMemo, kCraftedBytes,
          [](const Reading& r) { return r.tables == 1 && r.read > 0 && r.failed > 0 && r.read + r.failed == r.counted; }},
     };
-    QTemporaryDir dir;
+    kova::test::ScratchFolder dir;
     for (const auto& c : cases) {
-        const fs::path file = scratch(dir, "crafted.mdb");
+        const fs::path file = dir / "crafted.mdb";
         crafted::writeCrafted(c.kind, c.bytes, file);
         SCOPED_TRACE(static_cast<int>(c.kind));
         EXPECT_TRUE(withinCpuTime(15, [&] { return c.expected(readAll(file)); }));
