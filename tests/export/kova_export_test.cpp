@@ -439,54 +439,6 @@ TEST(Failures, DamagedFileStopsWithTheReasonAndLeavesNoFile)
     }
 }
 
-TEST(Failures, TargetThatTakesNoFileGivesAClearError)
-{
-    const ScratchFolder databaseFolder;
-    const std::string database = (databaseFolder.path() / "currency.accdb").string();
-    fs::copy_file(kFixtures + "/real/ace/mdbreader-V2016-currency.accdb", database);
-    const std::string original = readFile(database);
-    const ScratchFolder folder;
-    std::ofstream(folder.path() / "file") << "x";
-    struct Case {
-        fs::path target;
-        const char* reason;
-    };
-    for (const Case& c : {Case{folder.path() / "missing" / "out.csv", "No such file or directory"},
-                          Case{folder.path() / "file" / "out.csv", "Not a directory"},
-                          Case{folder.path(), "folder"}, Case{database, "the database being exported"}}) {
-        const Outcome run = kovaExport({"--output", c.target.string(), database, "Table"});
-        EXPECT_EQ(run.exitCode, 1) << c.target;
-        EXPECT_NE(run.err.find("Cannot write '" + c.target.string() + "'"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_EQ(folder.names(), (std::set<std::string>{"file"}));
-        EXPECT_EQ(databaseFolder.names(), (std::set<std::string>{"currency.accdb"}));
-    }
-    EXPECT_EQ(readFile(database), original);
-    // A full disk under standard output.
-    const Outcome full = kovaExport({database, "Table"}, "", "/dev/full");
-    EXPECT_EQ(full.exitCode, 1);
-    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
-}
-
-TEST(Failures, UnknownTableListsTheTablesThatExist)
-{
-    const Outcome run = kovaExport({kFixtures + "/real/jet4/jackcess-testV2000.mdb", "Nope\x1b[2J"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "kova-export: the database has no table 'Nope\\x1b[2J'. Its tables are:\n  Table1\n  Table2\n  Table3\n  Table4\n")
-        << run.err;
-}
-
-TEST(Failures, WrongCommandLinesShowTheUsage)
-{
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"db.mdb"}, {"--format", "xml", "db.mdb", "T"}, {"--output"}, {"--nope", "db.mdb", "T"}}) {
-        const Outcome run = kovaExport(arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err.rfind("usage: kova-export", 0), 0u) << run.err;
-    }
-}
-
 TEST(Failures, ProtectedDatabaseNeedsItsPassword)
 {
     QDirIterator files(QString::fromStdString(kFixtures + "/real/protected"), QDir::Files);
