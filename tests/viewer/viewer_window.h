@@ -6,6 +6,7 @@
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QTest>
