@@ -5,14 +5,11 @@
 #include "generator.h"
 #include "platform/dao/workspace.h"
 #include "tables/table_list_entry.h"
+#include "support/fixtures.h"
 #include "viewer/record_text.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -65,11 +62,11 @@ std::string folded(std::string text)
 // table list's order (by name, without regard to case).
 std::string expectedListing(const std::string& file)
 {
-    QFile json(QString::fromStdString(kFixtures + "/expected/" + file + ".json"));
-    EXPECT_TRUE(json.open(QIODevice::ReadOnly));
+    const nlohmann::json expected = kova::test::readExpectation(file + ".json");
+    EXPECT_TRUE(expected.is_object()) << file;
     std::vector<std::pair<std::string, std::int64_t>> userTables;
-    for (const QJsonValue table : QJsonDocument::fromJson(json.readAll()).object()["tables"].toArray())
-        userTables.emplace_back(table["name"].toString().toStdString(), table["rows"].toInteger());
+    for (const nlohmann::json& table : expected.value("tables", nlohmann::json::array()))
+        userTables.emplace_back(table.at("name").get<std::string>(), table.at("rows").get<std::int64_t>());
     std::stable_sort(userTables.begin(), userTables.end(),
                      [](const auto& a, const auto& b) { return folded(a.first) < folded(b.first); });
     std::string listing;

@@ -1,12 +1,11 @@
 // kova-export's target file and its terminal, through the real executables and generated files:
-// the mode of the file written, the signals that end an export, the limit on file size, the
-// database's own files that are never replaced, equal field names, values on a terminal, and the
-// password line (of kova-list too).
+// the mode of the file written, the database's own files that are never replaced, equal field
+// names, values on a terminal, and the password line (of kova-list too).
 
+#include "export_run.h"
 #include "generated_file.h"
-#include "scratch_folder.h"
-
 #include "support/limits.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -28,122 +27,16 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 using namespace kova::exporting::test;
+using namespace kova::test;
 using kova::generator::ColumnDescription;
 using kova::generator::ColumnKind;
 using kova::generator::TableDescription;
 namespace fs = std::filesystem;
 
 const std::string kProtected = std::string(KOVA_FIXTURES) + "/real/protected/mdbreader-password-V2003_with-password.mdb";
-
-// The signals whose default action ends a program, which an export must never outlive with its
-// temporary file still there.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ};
-
-struct Command {
-    std::vector<std::string> arguments{};
-    std::string input{};      // standard input
-    std::string inputFile{};  // standard input from this file instead (/dev/zero)
-    rlim_t fileSize = 0;      // RLIMIT_FSIZE when not 0
-    bool boundedCost = false; // RLIMIT_AS and RLIMIT_CPU, so that a regression fails instead of hanging
-    const char* program = KOVA_EXPORT;
-};
-
-struct Outcome {
-    int status = 0; // as waitpid gives it
-    std::string out;
-    std::string err;
-};
-
-// Starts the program of `run` with its standard streams in `io`; the signals that end a program
-// have their default action in it, whatever the test runner set.
-pid_t start(const Command& run, const ScratchFolder& io)
-{
-    const fs::path in = run.inputFile.empty() ? io.path() / "in" : fs::path(run.inputFile);
-    if (run.inputFile.empty())
-        std::ofstream(in, std::ios::binary) << run.input;
-    std::vector<char*> argv{const_cast<char*>(run.program)};
-    for (const std::string& argument : run.arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const std::string out = (io.path() / "out").string(), err = (io.path() / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(::open(in.c_str(), O_RDONLY), 0);
-        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        for (const int signal : kEndingSignals)
-            ::signal(signal, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        if (run.fileSize != 0) {
-            const rlimit size{run.fileSize, run.fileSize};
-            ::setrlimit(RLIMIT_FSIZE, &size);
-        }
-        if (run.boundedCost) {
-            const rlimit cpu{10, 10};
-            ::setrlimit(RLIMIT_CPU, &cpu);
-#ifndef KOVA_ASAN
-            const rlimit memory{256u << 20, 256u << 20};
-            ::setrlimit(RLIMIT_AS, &memory);
-#endif
-        }
-        ::execv(run.program, argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-Outcome finish(pid_t pid, const ScratchFolder& io)
-{
-    Outcome outcome;
-    ::waitpid(pid, &outcome.status, 0);
-    outcome.out = readFile(io.path() / "out");
-    outcome.err = readFile(io.path() / "err");
-    return outcome;
-}
-
-Outcome run(const Command& command)
-{
-    const ScratchFolder io;
-    return finish(start(command, io), io);
-}
-
-int exitCode(const Outcome& outcome)
-{
-    return WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
-}
-
-// A table whose export takes a good while (about a second), so that a signal finds it writing.
-const fs::path& bigDatabase()
-{
-    static const kova::generator::test::GeneratedFile file({{TableDescription{
-        .name = "Big",
-        .columns = {{"Id", ColumnKind::Long}, {"Label", ColumnKind::Text, 30}, {"Notes", ColumnKind::Memo}},
-        .rows = 300000,
-        .seed = 9}}});
-    return file.path();
-}
-
-const fs::path& smallDatabase()
-{
-    static const kova::generator::test::GeneratedFile file(
-        {{TableDescription{.name = "T", .columns = {{"Id", ColumnKind::Long}}, .rows = 3}}});
-    return file.path();
-}
-
-// A temporary file of an export in `folder`.
-bool holdsTemporaryFile(const ScratchFolder& folder)
-{
-    for (const std::string& name : folder.names())
-        if (name.starts_with(".kova-"))
-            return true;
-    return false;
-}
 
 // --- the mode of the file written ---------------------------------------------------------------
 
@@ -185,46 +78,6 @@ TEST(TargetMode, ExistingFileKeepsItsModeAndANewOneFollowsTheDatabase)
         EXPECT_EQ(written.st_mode & 07777, c.expected) << c.what;
         EXPECT_NE(readFile(target), "previous") << c.what;
     }
-}
-
-// --- signals and limits -------------------------------------------------------------------------
-
-// Each signal comes while the export writes (its temporary file is there): the program ends by
-// that signal, its temporary file is gone and the previous file is as it was.
-TEST(Signals, EachSignalThatEndsTheExportRemovesItsFile)
-{
-    const fs::path& database = bigDatabase();
-    for (const int signal : kEndingSignals) {
-        const ScratchFolder folder, io;
-        const fs::path target = folder.path() / "out.csv";
-        std::ofstream(target) << "previous";
-        const pid_t pid = start({.arguments = {"--output", target.string(), database.string(), "Big"}}, io);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int status = 0;
-        bool ended = false;
-        while (!holdsTemporaryFile(folder) && !(ended = ::waitpid(pid, &status, WNOHANG) == pid)
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_FALSE(ended) << strsignal(signal) << ": the export ended before the signal came";
-        ::kill(pid, signal);
-        const Outcome outcome = finish(pid, io);
-        EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == signal)
-            << strsignal(signal) << ": status " << outcome.status << ' ' << outcome.err;
-        EXPECT_EQ(folder.names(), std::set<std::string>{"out.csv"}) << strsignal(signal);
-        EXPECT_EQ(readFile(target), "previous") << strsignal(signal);
-    }
-}
-
-// A file that reaches the limit on file size: the export stops with the reason and leaves no file,
-// where the kernel's SIGXFSZ would have ended it without a word.
-TEST(Signals, FileSizeLimitStopsTheExportWithItsReason)
-{
-    const ScratchFolder folder;
-    const fs::path target = folder.path() / "out.csv";
-    const Outcome outcome = run({.arguments = {"--output", target.string(), bigDatabase().string(), "Big"}, .fileSize = 1 << 20});
-    EXPECT_EQ(exitCode(outcome), 1) << outcome.status;
-    EXPECT_NE(outcome.err.find("Cannot write '" + target.string() + "': File too large"), std::string::npos) << outcome.err;
-    EXPECT_TRUE(folder.names().empty());
 }
 
 // --- the database's own files -------------------------------------------------------------------

@@ -5,15 +5,8 @@
 
 #include "exported_records.h"
 #include "generated_file.h"
-#include "scratch_folder.h"
-
-#include <QByteArray>
-#include <QCryptographicHash>
-#include <QDirIterator>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "support/fixtures.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -35,6 +29,8 @@ namespace {
 
 using namespace kova;
 using namespace kova::exporting::test;
+using namespace kova::test;
+using nlohmann::json;
 namespace fs = std::filesystem;
 
 const std::string kFixtures = KOVA_FIXTURES;
@@ -72,13 +68,6 @@ Outcome kovaExport(const std::vector<std::string>& arguments, const std::string&
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << "kova-export ended by a signal";
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutFile.empty() ? readFile(out) : "", readFile(err)};
-}
-
-QJsonObject expectation(const QString& file)
-{
-    QFile json(file);
-    EXPECT_TRUE(json.open(QIODevice::ReadOnly)) << file.toStdString();
-    return QJsonDocument::fromJson(json.readAll()).object();
 }
 
 // --- the expectation files' canonical values -----------------------------------------------------
@@ -134,28 +123,27 @@ std::string digestField(const JsonValue& value, const Column& column)
 }
 
 // Where the exported value differs from the canonical one, what each is; empty when they agree.
-std::string sampleMismatch(const JsonValue& value, const QJsonValue& canonical, const Column& column)
+std::string sampleMismatch(const JsonValue& value, const json& canonical, const Column& column)
 {
     std::string exported = value.text;
     std::string wanted;
-    if (canonical.isNull()) {
+    if (canonical.is_null()) {
         wanted = "null";
-    } else if (canonical.isBool()) {
-        wanted = canonical.toBool() ? "true" : "false";
-    } else if (canonical.isDouble()) {
-        wanted = std::to_string(canonical.toInteger());
-    } else if (canonical.isString()) {
-        wanted = canonical.toString().toStdString();
+    } else if (canonical.is_boolean()) {
+        wanted = canonical.get<bool>() ? "true" : "false";
+    } else if (canonical.is_number()) {
+        wanted = std::to_string(canonical.get<std::int64_t>());
+    } else if (canonical.is_string()) {
+        wanted = canonical.get<std::string>();
         if (value.kind == JsonValue::String && !isText(column))
             exported = canonicalDate(value.text);
     } else {
-        const QJsonObject binary = canonical.toObject();
-        wanted = binary["hex"].toString().toStdString() + " (" + std::to_string(binary["len"].toInteger()) + " bytes)";
+        wanted = canonical.at("hex").get<std::string>() + " (" + std::to_string(canonical.at("len").get<std::int64_t>()) + " bytes)";
         const std::vector<std::uint8_t> bytes = fromBase64(value.text);
         exported = toHex({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes.size(), 64))})
                    + " (" + std::to_string(bytes.size()) + " bytes)";
     }
-    if (exported == wanted && (value.kind == JsonValue::Null) == canonical.isNull())
+    if (exported == wanted && (value.kind == JsonValue::Null) == canonical.is_null())
         return {};
     return "exported " + exported + ", expected " + wanted;
 }
@@ -196,110 +184,104 @@ void expectSameRecords(const std::string& csv, const std::vector<JsonRecord>& re
     }
 }
 
-std::string digestOf(const std::vector<std::string>& lines)
-{
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        digest.addData(QByteArray::fromStdString((i > 0 ? "\n" : "") + lines[i]));
-    return digest.result().toHex().toStdString();
-}
-
 TEST(Fixtures, EveryTableComesOutWithItsCanonicalValuesInBothFormats)
 {
     int tables = 0;
     std::set<std::string> otherOrder, otherFieldOrder;
-    for (const char* folder : {"jet3", "jet4", "ace"}) {
-        QDirIterator files(QString::fromStdString(kFixtures + "/expected/" + folder), {"*.json"}, QDir::Files);
-        while (files.hasNext()) {
-            const QJsonObject expected = expectation(files.next());
-            const std::string database = kFixtures + "/" + expected["file"].toString().toStdString();
-            for (const QJsonValue table : expected["tables"].toArray()) {
-                const std::string name = table["name"].toString().toStdString();
-                const std::string where = database + " table " + name;
-                std::vector<Column> columns;
-                const QJsonObject excluded = table["excluded_columns"].toObject();
-                for (const QJsonValue column : table["columns"].toArray()) {
-                    const QString columnName = column["name"].toString();
-                    const int daoType = column["dao_type"].toInt();
-                    const int jetType = column["jet_type"].toString().toInt(nullptr, 16);
-                    columns.push_back({columnName.toStdString(), daoType, excluded.contains(columnName),
-                                       daoType == 9 || daoType == 11 || jetType > 0x14});
-                }
-
-                const Outcome jsonl = kovaExport({"--format", "jsonl", database, name});
-                ASSERT_EQ(jsonl.exitCode, 0) << where << ": " << jsonl.err;
-                const std::vector<JsonRecord> records = parseJsonLines(jsonl.out);
-                ASSERT_EQ(records.size(), static_cast<std::size_t>(table["rows"].toInteger())) << where;
-                ++tables;
-
-                // The fields come in the order of the table's fields collection, which is not the
-                // expectation's column order in a table whose columns were deleted and added; the
-                // CSV header says it.
-                const Outcome csv = kovaExport({database, name});
-                ASSERT_EQ(csv.exitCode, 0) << where << ": " << csv.err;
-                const std::vector<CsvField> header = parseCsv(csv.out.substr(0, csv.out.find("\r\n") + 2)).at(0);
-                ASSERT_EQ(header.size(), columns.size()) << where;
-                std::vector<std::string> names;
-                for (Column& column : columns) {
-                    names.push_back(column.name);
-                    const auto at = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.text == column.name; });
-                    ASSERT_NE(at, header.end()) << where << " has no field " << column.name;
-                    column.exported = static_cast<std::size_t>(at - header.begin());
-                }
-                std::vector<Column> exportOrder = columns;
-                std::sort(exportOrder.begin(), exportOrder.end(), [](const Column& a, const Column& b) { return a.exported < b.exported; });
-                if (!std::equal(names.begin(), names.end(), exportOrder.begin(), exportOrder.end(),
-                                [](const std::string& n, const Column& c) { return n == c.name; }))
-                    otherFieldOrder.insert(expected["file"].toString().toStdString() + " " + name);
-
-                // Each record's field texts, for the digests over all records.
-                std::vector<std::string> lines;
-                for (const JsonRecord& record : records) {
-                    ASSERT_EQ(record.keys.size(), columns.size()) << where;
-                    std::string line;
-                    bool first = true;
-                    for (std::size_t c = 0; c < columns.size(); ++c) {
-                        EXPECT_EQ(record.keys[columns[c].exported], columns[c].name) << where;
-                        if (columns[c].excluded)
-                            continue;
-                        line += first ? "" : "\t";
-                        first = false;
-                        line += digestField(record.values[columns[c].exported], columns[c]);
-                    }
-                    lines.push_back(std::move(line));
-                }
-                // The records come in the order the viewer shows them, which is the expectation's
-                // physical order but where a record was moved to another page: the viewer shows it
-                // at its first place. Then the sampled records are looked up, and the digest taken
-                // over the sorted records.
-                const bool physicalOrder = digestOf(lines) == table["digest"].toString().toStdString();
-                if (!physicalOrder)
-                    otherOrder.insert(expected["file"].toString().toStdString() + " " + name);
-                const QJsonArray sample = table["sample"].toArray();
-                for (qsizetype s = 0; s < sample.size(); ++s) {
-                    const auto mismatch = [&](std::size_t r) {
-                        for (std::size_t c = 0; c < columns.size(); ++c) {
-                            const std::string m = columns[c].excluded ? std::string()
-                                : sampleMismatch(records[r].values[columns[c].exported], sample[s].toArray()[static_cast<qsizetype>(c)], columns[c]);
-                            if (!m.empty())
-                                return "column " + columns[c].name + ": " + m;
-                        }
-                        return std::string();
-                    };
-                    if (physicalOrder) {
-                        EXPECT_EQ(mismatch(static_cast<std::size_t>(s)), "") << where << " record " << s + 1;
-                    } else {
-                        bool found = false;
-                        for (std::size_t r = 0; r < records.size() && !found; ++r)
-                            found = mismatch(r).empty();
-                        EXPECT_TRUE(found) << where << " sampled record " << s + 1 << " is not exported";
-                    }
-                }
-                std::sort(lines.begin(), lines.end());
-                EXPECT_EQ(digestOf(lines), table["digest_unordered"].toString().toStdString()) << where;
-
-                expectSameRecords(csv.out, records, exportOrder, where);
+    for (const std::string& file : expectationFiles()) {
+        const std::string folder = file.substr(0, file.find('/'));
+        if (folder != "jet3" && folder != "jet4" && folder != "ace")
+            continue; // the protected files need their password
+        const json expected = readExpectation(file);
+        ASSERT_TRUE(expected.is_object()) << "unreadable expectation file " << file;
+        const std::string fileName = expected.at("file").get<std::string>();
+        const std::string database = kFixtures + "/" + fileName;
+        for (const json& table : expected.at("tables")) {
+            const std::string name = table.at("name").get<std::string>();
+            const std::string where = database + " table " + name;
+            std::vector<Column> columns;
+            const json excluded = table.value("excluded_columns", json::object());
+            for (const json& column : table.at("columns")) {
+                const std::string columnName = column.at("name").get<std::string>();
+                const int daoType = column.at("dao_type").is_null() ? 0 : column.at("dao_type").get<int>();
+                const int jetType = static_cast<int>(std::strtol(column.at("jet_type").get<std::string>().c_str(), nullptr, 16));
+                columns.push_back({columnName, daoType, excluded.contains(columnName),
+                                   daoType == 9 || daoType == 11 || jetType > 0x14});
             }
+
+            const Outcome jsonl = kovaExport({"--format", "jsonl", database, name});
+            ASSERT_EQ(jsonl.exitCode, 0) << where << ": " << jsonl.err;
+            const std::vector<JsonRecord> records = parseJsonLines(jsonl.out);
+            ASSERT_EQ(records.size(), table.at("rows").get<std::size_t>()) << where;
+            ++tables;
+
+            // The fields come in the order of the table's fields collection, which is not the
+            // expectation's column order in a table whose columns were deleted and added; the
+            // CSV header says it.
+            const Outcome csv = kovaExport({database, name});
+            ASSERT_EQ(csv.exitCode, 0) << where << ": " << csv.err;
+            const std::vector<CsvField> header = parseCsv(csv.out.substr(0, csv.out.find("\r\n") + 2)).at(0);
+            ASSERT_EQ(header.size(), columns.size()) << where;
+            std::vector<std::string> names;
+            for (Column& column : columns) {
+                names.push_back(column.name);
+                const auto at = std::find_if(header.begin(), header.end(), [&](const CsvField& f) { return f.text == column.name; });
+                ASSERT_NE(at, header.end()) << where << " has no field " << column.name;
+                column.exported = static_cast<std::size_t>(at - header.begin());
+            }
+            std::vector<Column> exportOrder = columns;
+            std::sort(exportOrder.begin(), exportOrder.end(), [](const Column& a, const Column& b) { return a.exported < b.exported; });
+            if (!std::equal(names.begin(), names.end(), exportOrder.begin(), exportOrder.end(),
+                            [](const std::string& n, const Column& c) { return n == c.name; }))
+                otherFieldOrder.insert(fileName + " " + name);
+
+            // Each record's field texts, for the digests over all records.
+            std::vector<std::string> lines;
+            for (const JsonRecord& record : records) {
+                ASSERT_EQ(record.keys.size(), columns.size()) << where;
+                std::string line;
+                bool first = true;
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    EXPECT_EQ(record.keys[columns[c].exported], columns[c].name) << where;
+                    if (columns[c].excluded)
+                        continue;
+                    line += first ? "" : "\t";
+                    first = false;
+                    line += digestField(record.values[columns[c].exported], columns[c]);
+                }
+                lines.push_back(std::move(line));
+            }
+            // The records come in the order the viewer shows them, which is the expectation's
+            // physical order but where a record was moved to another page: the viewer shows it
+            // at its first place. Then the sampled records are looked up, and the digest taken
+            // over the sorted records.
+            const bool physicalOrder = digestOf(lines) == table.at("digest").get<std::string>();
+            if (!physicalOrder)
+                otherOrder.insert(fileName + " " + name);
+            const json& sample = table.at("sample");
+            for (std::size_t s = 0; s < sample.size(); ++s) {
+                const auto mismatch = [&](std::size_t r) {
+                    for (std::size_t c = 0; c < columns.size(); ++c) {
+                        const std::string m = columns[c].excluded ? std::string()
+                            : sampleMismatch(records[r].values[columns[c].exported], sample[s].at(c), columns[c]);
+                        if (!m.empty())
+                            return "column " + columns[c].name + ": " + m;
+                    }
+                    return std::string();
+                };
+                if (physicalOrder) {
+                    EXPECT_EQ(mismatch(s), "") << where << " record " << s + 1;
+                } else {
+                    bool found = false;
+                    for (std::size_t r = 0; r < records.size() && !found; ++r)
+                        found = mismatch(r).empty();
+                    EXPECT_TRUE(found) << where << " sampled record " << s + 1 << " is not exported";
+                }
+            }
+            std::sort(lines.begin(), lines.end());
+            EXPECT_EQ(digestOf(lines), table.at("digest_unordered").get<std::string>()) << where;
+
+            expectSameRecords(csv.out, records, exportOrder, where);
         }
     }
     EXPECT_GT(tables, 100);
@@ -438,59 +420,13 @@ TEST(Failures, DamagedFileStopsWithTheReasonAndLeavesNoFile)
     }
 }
 
-TEST(Failures, TargetThatTakesNoFileGivesAClearError)
-{
-    const ScratchFolder databaseFolder;
-    const std::string database = (databaseFolder.path() / "currency.accdb").string();
-    fs::copy_file(kFixtures + "/real/ace/mdbreader-V2016-currency.accdb", database);
-    const std::string original = readFile(database);
-    const ScratchFolder folder;
-    std::ofstream(folder.path() / "file") << "x";
-    struct Case {
-        fs::path target;
-        const char* reason;
-    };
-    for (const Case& c : {Case{folder.path() / "missing" / "out.csv", "No such file or directory"},
-                          Case{folder.path() / "file" / "out.csv", "Not a directory"},
-                          Case{folder.path(), "folder"}, Case{database, "the database being exported"}}) {
-        const Outcome run = kovaExport({"--output", c.target.string(), database, "Table"});
-        EXPECT_EQ(run.exitCode, 1) << c.target;
-        EXPECT_NE(run.err.find("Cannot write '" + c.target.string() + "'"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
-        EXPECT_EQ(folder.names(), (std::set<std::string>{"file"}));
-        EXPECT_EQ(databaseFolder.names(), (std::set<std::string>{"currency.accdb"}));
-    }
-    EXPECT_EQ(readFile(database), original);
-    // A full disk under standard output.
-    const Outcome full = kovaExport({database, "Table"}, "", "/dev/full");
-    EXPECT_EQ(full.exitCode, 1);
-    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
-}
-
-TEST(Failures, UnknownTableListsTheTablesThatExist)
-{
-    const Outcome run = kovaExport({kFixtures + "/real/jet4/jackcess-testV2000.mdb", "Nope\x1b[2J"});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "kova-export: the database has no table 'Nope\\x1b[2J'. Its tables are:\n  Table1\n  Table2\n  Table3\n  Table4\n")
-        << run.err;
-}
-
-TEST(Failures, WrongCommandLinesShowTheUsage)
-{
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, {"db.mdb"}, {"--format", "xml", "db.mdb", "T"}, {"--output"}, {"--nope", "db.mdb", "T"}}) {
-        const Outcome run = kovaExport(arguments);
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err.rfind("usage: kova-export", 0), 0u) << run.err;
-    }
-}
-
 TEST(Failures, ProtectedDatabaseNeedsItsPassword)
 {
-    QDirIterator files(QString::fromStdString(kFixtures + "/real/protected"), QDir::Files);
-    ASSERT_TRUE(files.hasNext());
-    const std::string database = files.next().toStdString();
+    std::string database;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kFixtures + "/real/protected"))
+        if (database.empty() && entry.is_regular_file())
+            database = entry.path().string();
+    ASSERT_FALSE(database.empty());
     for (const char* given : {"wrong\n", ""}) {
         const Outcome run = kovaExport({"--password-stdin", database, "Table1"}, given);
         EXPECT_EQ(run.exitCode, 1) << given;

@@ -1,18 +1,19 @@
 #pragma once
-// A fresh folder that stands for drive C ($KOVA_DRIVE_C) for the life of a test, with the
-// variable restored afterwards; and the paths of the fixture files.
+// A fresh folder tree for one test: `root()` stands for drive C ($KOVA_DRIVE_C), `outside()` lies
+// next to it, on no drive, for what a command must never reach, and `work()` holds the test's own
+// files. KOVA_DRIVE_D is unset; the drive variables and HOME are restored and the tree removed
+// afterwards.
 
-#include <QByteArray>
+#include "support/scratch.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kova::test {
-
-std::filesystem::path fixture(const std::string& relative); // under real/
-std::filesystem::path expected(const std::string& relative); // under expected/
 
 class ScratchDrive {
 public:
@@ -22,15 +23,22 @@ public:
     ScratchDrive& operator=(const ScratchDrive&) = delete;
 
     const std::filesystem::path& root() const { return root_; }
-    // Copies a fixture to `relative` below the drive's root; returns the native path.
-    std::filesystem::path copy(const std::string& fixtureName, const std::string& relative);
+    const std::filesystem::path& outside() const { return outside_; }
+    const std::filesystem::path& work() const { return work_; }
+
+    // Copies a fixture (a path under real/) to `relative` below the drive's root, writable by
+    // its owner; returns the native path.
+    std::filesystem::path copy(const std::string& fixtureName, const std::string& relative) const;
+    // The bytes of the file at `relative` below the root; writing creates its folders.
     std::vector<std::uint8_t> read(const std::string& relative) const;
     void write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const;
 
 private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScratchFolder top_;
     std::filesystem::path root_;
-    QByteArray previous_;
-    bool hadPrevious_;
+    std::filesystem::path outside_;
+    std::filesystem::path work_;
 };
 
 } // namespace kova::test

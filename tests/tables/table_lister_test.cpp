@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "platform/gui/mouse_pointer.h"
 #include "support/recorders.h"
+#include "support/fixtures.h"
 #include "support/scratch_drive.h"
 #include "tables/table_lister.h"
 

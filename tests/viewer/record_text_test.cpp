@@ -2,15 +2,12 @@
 // record number rules (cut to the count, record 1 for numbers below 2, fractions rounded).
 
 #include "platform/dao/workspace.h"
+#include "support/fixtures.h"
 #include "viewer/record_text.h"
-
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,12 +183,13 @@ TEST(RecordText, EmptyTableListsFieldNamesOnly)
 // fixture's expectation file.
 TEST(RecordText, LongNamesNullsMemoAndOle)
 {
-    QFile file(QString::fromStdString(kFixtures + "/expected/jet4/jackcess-test2V2000.mdb.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray sample =
-        QJsonDocument::fromJson(file.readAll()).object()["tables"][0]["sample"][0].toArray();
-    const std::string memo = sample[2].toString().toStdString();
-    const std::string oleHex = sample[73]["hex"].toString().left(64).toUpper().toStdString();
+    const nlohmann::json expected = kova::test::readExpectation("jet4/jackcess-test2V2000.mdb.json");
+    ASSERT_TRUE(expected.is_object());
+    const nlohmann::json& sample = expected.at("tables").at(0).at("sample").at(0);
+    const std::string memo = sample.at(2).get<std::string>();
+    std::string oleHex = sample.at(73).at("hex").get<std::string>().substr(0, 64);
+    for (char& c : oleHex)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     const std::vector<std::string> shown = lines(show("jet4/jackcess-test2V2000.mdb", "MSP_PROJECTS", 1).text);
     ASSERT_EQ(shown.size(), 74u);

@@ -3,8 +3,7 @@
 
 #include "app/form1.h"
 #include "generator.h"
-#include "support/recorders.h"
-#include "support/scratch_drive.h"
+#include "viewer_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -43,60 +42,6 @@ QPoint middleOf(QScrollBar* bar, QStyle::SubControl part)
         rect.setLeft(rect.right() - 3);
     return rect.center();
 }
-
-class ViewerWindow : public ::testing::Test {
-protected:
-    // The main window after listing `fixtureName`, copied to drive C.
-    app::Form1& listed(const std::string& fixtureName)
-    {
-        path_ = drive.copy(fixtureName, "db/" + std::filesystem::path(fixtureName).filename().string());
-        form_ = std::make_unique<app::Form1>(QString(), messages, dialog);
-        form_->Text2->setText(QString::fromStdString(path_.string()));
-        form_->KOVA_TABLES();
-        return *form_;
-    }
-    // A click on the table list entry of `table`.
-    void click(const QString& table)
-    {
-        QListWidget* list = form_->List2;
-        const auto found = list->findItems(":   " + table, Qt::MatchEndsWith);
-        ASSERT_EQ(found.size(), 1) << table.toStdString();
-        const QRect place = list->visualItemRect(found[0]);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
-    }
-    Form2& viewer()
-    {
-        Form2* form = form_->form2();
-        EXPECT_NE(form, nullptr);
-        return *form;
-    }
-    QString fieldText() { return viewer().fieldText(); }
-    // What kova-list prints for the same record, without its final newline, with its line
-    // breaks as the text box keeps them: every break inside a value becomes CR LF too.
-    QString kovaList(const QString& table, const QString& record)
-    {
-        QProcess list;
-        list.start(QStringLiteral(KOVA_LIST), {QString::fromStdString(path_.string()), table, record});
-        list.waitForFinished(20000);
-        QString out = QString::fromUtf8(list.readAllStandardOutput());
-        out.chop(1);
-        // kova-list writes a line break inside a value escaped; the window shows it as a line end.
-        out.replace("\\x0d", "\r").replace("\\x0a", "\n");
-        return out.replace("\r\n", "\n").replace("\n", "\r\n");
-    }
-    void TearDown() override
-    {
-        if (form_)
-            form_->unloadForm2();
-        QTest::qWait(1); // lets the unloaded window go
-    }
-
-    test::ScratchDrive drive;
-    test::MessageRecorder messages;
-    test::OpenDialogRecorder dialog;
-    std::unique_ptr<app::Form1> form_;
-    std::filesystem::path path_;
-};
 
 TEST_F(ViewerWindow, TheSecondaryWindowHasEveryControlAtItsPlace)
 {
@@ -365,31 +310,6 @@ TEST_F(ViewerWindow, TheScrollBarReaches32768RecordsAndNextGoesBeyond)
     EXPECT_EQ(viewer().Label1->text(), "Field Names       Record# 40000 of Table:Big");
     EXPECT_TRUE(fieldText().startsWith("Id                  40000\r\n")) << fieldText().toStdString();
     EXPECT_EQ(fieldText(), kovaList("Big", "40000"));
-}
-
-// A person can look at a table's large memos again and again in one session: the bound on what
-// records reach through pointers, which guards whole reads of a crafted file, never refuses them.
-TEST_F(ViewerWindow, LargeMemosShowAgainAndAgain)
-{
-    generator::TableDescription notes;
-    notes.name = "Notes";
-    notes.columns = {{"Id", generator::ColumnKind::Long, 50, true}, {"Note", generator::ColumnKind::Memo}};
-    notes.rows = 2;
-    notes.memoLength = 50000;
-    generator::writeDatabase({{notes}}, drive.root() / "notes.mdb");
-    path_ = drive.root() / "notes.mdb";
-    form_ = std::make_unique<app::Form1>("C:\\notes.mdb", messages, dialog);
-    form_->KOVA_TABLES();
-    click("Notes");
-    const QString first = fieldText();
-    ASSERT_GT(first.size(), 25000);
-    // Each view reads some 50 KB through pointers: a hundred views take twice the budget.
-    for (int view = 0; view < 100; ++view) {
-        viewer().Text2->setText(view % 2 ? "0" : "1");
-        viewer().Command1->click();
-    }
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("\n").left(300).toStdString();
-    EXPECT_EQ(fieldText(), first);
 }
 
 // Each user action on the scroll bar gives one Change, with the place it reached: the record

@@ -1,16 +1,14 @@
 // Crafted files (bench/crafted) through the object model, as the table lister and the record
-// viewer use it: tables whose names differ only in case, and files whose catalog entries,
-// definitions or long values are shared thousands of times, listed and read whole in a child
-// process whose CPU time is limited far above what linear work takes.
+// viewer use it: files whose catalog entries, definitions or long values are shared thousands of
+// times, listed and read whole in a child process whose CPU time is limited far above what linear
+// work takes.
 
 #include "crafted_files.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
-
-#include <QTemporaryDir>
-
 #include "support/limits.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -34,42 +32,6 @@ constexpr std::uint64_t kCraftedBytes = 4 << 20;
 
 namespace fs = std::filesystem;
 using namespace kova;
-
-fs::path scratch(const QTemporaryDir& dir, const char* name)
-{
-    return fs::path(dir.path().toStdString()) / name;
-}
-
-// The record count and the Id of each record of `table`, as the data control opens it.
-std::vector<std::int32_t> idsOf(dao::DataControl& data, const std::string& table)
-{
-    data.recordSource = table;
-    data.refresh();
-    dao::Recordset& records = data.recordset();
-    std::vector<std::int32_t> ids;
-    for (; !records.eof(); records.move(1))
-        ids.push_back(std::get<std::int32_t>(records.field(0).value));
-    EXPECT_EQ(records.recordCount(), static_cast<std::int64_t>(ids.size()));
-    return ids;
-}
-
-TEST(CraftedFiles, TablesWhoseNamesDifferOnlyInCaseEachShowTheirOwnRecords)
-{
-    QTemporaryDir dir;
-    const fs::path file = scratch(dir, "twins.mdb");
-    crafted::writeCaseTwins(file);
-    auto database = dao::DBEngine::workspace(0).openDatabase(file.string());
-    dao::DataControl data;
-    data.databaseName = file.string();
-
-    EXPECT_EQ(database->tableDef("data").name(), "data");
-    EXPECT_EQ(database->tableDef("DATA").name(), "DATA");
-    EXPECT_EQ(idsOf(data, "data"), (std::vector<std::int32_t>{1, 2}));
-    EXPECT_EQ(idsOf(data, "DATA"), (std::vector<std::int32_t>{101, 102, 103, 104, 105}));
-    // A name that matches neither exactly finds the first of them in catalog order.
-    EXPECT_EQ(database->tableDef("Data").name(), "data");
-    EXPECT_THROW(database->tableDef("dat"), dao::DaoError);
-}
 
 // Runs `work` in a child process with at most `seconds` of CPU time; true when it returned true
 // in that time.
@@ -139,9 +101,9 @@ TEST(CraftedFiles, SharedStructuresAreListedAndReadInLinearTime)
         {crafted::Kind::SharedMemo, kCraftedBytes,
          [](const Reading& r) { return r.tables == 1 && r.read > 0 && r.failed > 0 && r.read + r.failed == r.counted; }},
     };
-    QTemporaryDir dir;
+    kova::test::ScratchFolder dir;
     for (const auto& c : cases) {
-        const fs::path file = scratch(dir, "crafted.mdb");
+        const fs::path file = dir / "crafted.mdb";
         crafted::writeCrafted(c.kind, c.bytes, file);
         SCOPED_TRACE(static_cast<int>(c.kind));
         EXPECT_TRUE(withinCpuTime(15, [&] { return c.expected(readAll(file)); }));

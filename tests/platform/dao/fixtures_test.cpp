@@ -9,12 +9,7 @@
 #include "platform/dao/workspace.h"
 #include "platform/jet/value.h"
 
-#include <QCryptographicHash>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using kova::dao::DaoError;
+using kova::test::compact;
+using kova::test::digestOf;
+using kova::test::expectationFiles;
+using nlohmann::json;
 
 const fs::path kFixtures = KOVA_FIXTURES;
 
@@ -152,20 +151,20 @@ std::string escaped(const std::string& text)
 
 // A value in both canonical forms: as JSON (for the sample) and as a digest field text.
 struct Canonical {
-    QJsonValue json;
+    json value;
     std::string field;
 };
 
 Canonical canonical(const kova::jet::Value& value)
 {
     using namespace kova::jet;
-    auto text = [](const std::string& s) { return Canonical{QString::fromStdString(s), escaped(s)}; };
-    auto number = [](std::int64_t n) { return Canonical{QJsonValue(static_cast<qint64>(n)), std::to_string(n)}; };
+    auto text = [](const std::string& s) { return Canonical{s, escaped(s)}; };
+    auto number = [](std::int64_t n) { return Canonical{n, std::to_string(n)}; };
     return std::visit(
         [&](const auto& v) -> Canonical {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>)
-                return {QJsonValue(QJsonValue::Null), "\\N"};
+                return {nullptr, "\\N"};
             else if constexpr (std::is_same_v<T, bool>)
                 return {v, v ? "true" : "false"};
             else if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int16_t>
@@ -184,62 +183,18 @@ Canonical canonical(const kova::jet::Value& value)
             else if constexpr (std::is_same_v<T, Decimal>)
                 return text(decimalText(v));
             else if constexpr (std::is_same_v<T, Binary>)
-                return {QJsonObject{{"hex", QString::fromStdString(hex(v.bytes, 64))},
-                                    {"len", static_cast<qint64>(v.bytes.size())}},
-                        hex(v.bytes, v.bytes.size())};
+                return {json{{"hex", hex(v.bytes, 64)}, {"len", v.bytes.size()}}, hex(v.bytes, v.bytes.size())};
             else
                 static_assert(sizeof(T) == 0, "a value kind without a canonical form");
         },
         value);
 }
 
-// Compact JSON of one value; 64-bit integers keep all their digits.
-std::string show(const QJsonValue& value)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2).toStdString();
-}
-
-std::string digestOf(const std::vector<std::string>& records)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i > 0)
-            hash.addData(QByteArrayView("\n", 1));
-        hash.addData(QByteArrayView(records[i].data(), static_cast<qsizetype>(records[i].size())));
-    }
-    return hash.result().toHex().toStdString();
-}
-
 // ---- the expectation files ---------------------------------------------------------------------
 
-// Expectation files relative to the expected folder, e.g. "jet4/jackcess-testV2000.mdb.json".
-std::vector<std::string> expectationFiles()
+std::string str(const json& value)
 {
-    std::vector<std::string> files;
-    std::error_code ec;
-    const fs::path root = kFixtures / "expected";
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json")
-            files.push_back(fs::relative(it->path(), root).generic_string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-QJsonObject readExpectation(const std::string& relative)
-{
-    QFile file(QString::fromStdString((kFixtures / "expected" / relative).string()));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    return error.error == QJsonParseError::NoError ? document.object() : QJsonObject{};
-}
-
-std::string str(const QJsonValue& value)
-{
-    return value.toString().toStdString();
+    return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 template <typename Set>
@@ -255,15 +210,15 @@ std::string listed(const Set& names)
 
 class Fixture : public testing::TestWithParam<std::string> {
 protected:
-    void checkProtected(const QJsonObject& expected, const std::string& path);
-    void checkTableList(const QJsonObject& expected, kova::dao::Database& database);
-    void checkTable(const QJsonObject& table, const std::vector<std::size_t>* order, kova::dao::Database& database,
+    void checkProtected(const json& expected, const std::string& path);
+    void checkTableList(const json& expected, kova::dao::Database& database);
+    void checkTable(const json& table, const std::vector<std::size_t>* order, kova::dao::Database& database,
                     kova::dao::DataControl& control);
 };
 
 // A protected file is refused without its password and with a wrong one, each with its reason,
 // before any table can be reached; it then reads with the password its expectation names.
-void Fixture::checkProtected(const QJsonObject& expected, const std::string& path)
+void Fixture::checkProtected(const json& expected, const std::string& path)
 {
     ASSERT_FALSE(kova::dao::PasswordStore::instance().has(path)) << "the password is known before it was given";
     const struct {
@@ -280,13 +235,13 @@ void Fixture::checkProtected(const QJsonObject& expected, const std::string& pat
         }
         kova::dao::DataControl control;
         control.databaseName = path;
-        control.recordSource = str(expected["tables"].toArray().first().toObject()["name"]);
+        control.recordSource = str(expected.at("tables").at(0).at("name"));
         EXPECT_THROW(control.refresh(), DaoError) << "a table of the protected file was opened";
     }
     ASSERT_FALSE(kova::dao::PasswordStore::instance().has(path)) << "a wrong password was kept";
 }
 
-void Fixture::checkTableList(const QJsonObject& expected, kova::dao::Database& database)
+void Fixture::checkTableList(const json& expected, kova::dao::Database& database)
 {
     std::set<std::string> ours, ourUser;
     std::map<std::string, std::uint32_t> attributes;
@@ -298,30 +253,29 @@ void Fixture::checkTableList(const QJsonObject& expected, kova::dao::Database& d
             ourUser.insert(table.name());
     }
     std::set<std::string> user;
-    for (const QJsonValue& t : expected["tables"].toArray())
-        user.insert(str(t.toObject()["name"]));
+    for (const json& t : expected.at("tables"))
+        user.insert(str(t.at("name")));
     EXPECT_EQ(ourUser, user) << "user tables: ours " << listed(ourUser) << ", expected " << listed(user);
 
-    for (const QJsonValue& c : expected["catalog"].toArray()) {
-        const QJsonObject entry = c.toObject();
-        const std::string name = str(entry["name"]);
+    for (const json& entry : expected.at("catalog")) {
+        const std::string name = str(entry.at("name"));
         const auto found = attributes.find(name);
         if (found == attributes.end()) {
-            ADD_FAILURE() << "catalog entry '" << name << "' (" << str(entry["kind"]) << ") is not in the TableDefs";
+            ADD_FAILURE() << "catalog entry '" << name << "' (" << str(entry.at("kind")) << ") is not in the TableDefs";
             continue;
         }
-        const std::string kind = str(entry["kind"]);
+        const std::string kind = str(entry.at("kind"));
         const std::uint32_t expectedLink = kind == "linked-access" ? 0x40000000 : kind == "linked-odbc" ? 0x20000000 : 0;
         EXPECT_EQ(found->second & kLinkedBits, expectedLink) << "table '" << name << "' of kind " << kind;
-        EXPECT_EQ((found->second & kSystemBits) != 0, !entry["user_table"].toBool() && kind == "local")
+        EXPECT_EQ((found->second & kSystemBits) != 0, !entry.at("user_table").get<bool>() && kind == "local")
             << "system bits of table '" << name << "', attributes " << std::hex << found->second;
     }
 }
 
-void Fixture::checkTable(const QJsonObject& table, const std::vector<std::size_t>* order,
+void Fixture::checkTable(const json& table, const std::vector<std::size_t>* order,
                          kova::dao::Database& database, kova::dao::DataControl& control)
 {
-    const std::string name = str(table["name"]);
+    const std::string name = str(table.at("name"));
     SCOPED_TRACE("table '" + name + "'");
 
     // Columns: matched by name, since ours are in descriptor order and the expectation's in
@@ -333,12 +287,11 @@ void Fixture::checkTable(const QJsonObject& table, const std::vector<std::size_t
         ADD_FAILURE() << "fields: DaoError " << e.number() << ": " << e.description();
         return;
     }
-    const QJsonArray columns = table["columns"].toArray();
+    const json& columns = table.at("columns");
     EXPECT_EQ(fields->size(), static_cast<std::size_t>(columns.size())) << "number of columns";
     std::vector<std::optional<int>> ourIndex; // per expected column
-    for (const QJsonValue& c : columns) {
-        const QJsonObject column = c.toObject();
-        const std::string columnName = str(column["name"]);
+    for (const json& column : columns) {
+        const std::string columnName = str(column.at("name"));
         const auto it = std::find_if(fields->begin(), fields->end(),
                                      [&](const kova::dao::FieldDef& f) { return f.name == columnName; });
         if (it == fields->end()) {
@@ -347,12 +300,12 @@ void Fixture::checkTable(const QJsonObject& table, const std::vector<std::size_t
             continue;
         }
         ourIndex.push_back(static_cast<int>(it - fields->begin()));
-        if (!column["dao_type"].isNull() && !column.contains("calculated")) {
-            EXPECT_EQ(it->type, column["dao_type"].toInt())
-                << "type of column '" << columnName << "' (stored type " << str(column["jet_type"]) << ")";
+        if (!column.at("dao_type").is_null() && !column.contains("calculated")) {
+            EXPECT_EQ(it->type, column.at("dao_type").get<int>())
+                << "type of column '" << columnName << "' (stored type " << str(column.at("jet_type")) << ")";
         }
     }
-    const QJsonObject excluded = table["excluded_columns"].toObject();
+    const json excluded = table.value("excluded_columns", json::object());
 
     try {
         control.recordSource = name;
@@ -362,11 +315,11 @@ void Fixture::checkTable(const QJsonObject& table, const std::vector<std::size_t
             records.moveLast();
             records.moveFirst();
         }
-        const std::int64_t rows = table["rows"].toInteger();
+        const std::int64_t rows = table.at("rows").get<std::int64_t>();
         EXPECT_EQ(records.recordCount(), rows) << "record count (stored in the table definition: "
-                                               << table["tdef_row_count"].toInteger() << ")";
+                                               << table.at("tdef_row_count").get<std::int64_t>() << ")";
 
-        const QJsonArray sample = table["sample"].toArray();
+        const json& sample = table.at("sample");
         if (order) {
             ASSERT_EQ(order->size(), static_cast<std::size_t>(rows)) << "a reordered sample must hold every record";
         }
@@ -374,34 +327,34 @@ void Fixture::checkTable(const QJsonObject& table, const std::vector<std::size_t
         int mismatches = 0;
         for (std::size_t record = 0; !records.eof(); ++record) {
             std::string line;
-            for (qsizetype j = 0; j < columns.size(); ++j) {
-                const std::string columnName = str(columns[j].toObject()["name"]);
-                if (excluded.contains(QString::fromStdString(columnName)))
+            for (std::size_t j = 0; j < columns.size(); ++j) {
+                const std::string columnName = str(columns[j].at("name"));
+                if (excluded.contains(columnName))
                     continue;
-                Canonical value{QJsonValue(QJsonValue::Null), "<column missing>"};
-                if (ourIndex[static_cast<std::size_t>(j)])
-                    value = canonical(records.field(*ourIndex[static_cast<std::size_t>(j)]).value);
+                Canonical value{nullptr, "<column missing>"};
+                if (ourIndex[j])
+                    value = canonical(records.field(*ourIndex[j]).value);
                 line += (line.empty() ? "" : "\t") + value.field;
-                if (record >= static_cast<std::size_t>(sample.size()))
+                if (record >= sample.size())
                     continue;
                 const std::size_t at = order ? order->at(record) : record;
-                const QJsonValue want = sample[static_cast<qsizetype>(at)].toArray()[j];
-                if (show(want) != show(value.json) && ++mismatches <= 10)
+                const json& want = sample.at(at).at(j);
+                if (compact(want) != compact(value.value) && ++mismatches <= 10)
                     ADD_FAILURE() << "record " << record << ", column '" << columnName << "': expected "
-                                  << show(want) << ", got " << show(value.json);
+                                  << compact(want) << ", got " << compact(value.value);
             }
             lines.push_back(std::move(line));
             records.move(1);
         }
         EXPECT_EQ(lines.size(), static_cast<std::size_t>(rows)) << "records walked with Move 1 up to EOF";
-        EXPECT_GE(lines.size(), std::min<std::size_t>(kSampleSize, static_cast<std::size_t>(sample.size())));
+        EXPECT_GE(lines.size(), std::min<std::size_t>(kSampleSize, sample.size()));
         if (order && lines.size() == order->size()) { // the expectation's digest is in its own order
             std::vector<std::string> theirs(lines.size());
             for (std::size_t i = 0; i < lines.size(); ++i)
                 theirs[(*order)[i]] = lines[i];
             lines = std::move(theirs);
         }
-        EXPECT_EQ(digestOf(lines), str(table["digest"])) << "digest over " << lines.size() << " records";
+        EXPECT_EQ(digestOf(lines), str(table.at("digest"))) << "digest over " << lines.size() << " records";
     } catch (const DaoError& e) {
         ADD_FAILURE() << "reading the records: DaoError " << e.number() << ": " << e.description();
     }
@@ -409,17 +362,17 @@ void Fixture::checkTable(const QJsonObject& table, const std::vector<std::size_t
 
 TEST_P(Fixture, MatchesExpectation)
 {
-    const QJsonObject expected = readExpectation(GetParam());
-    ASSERT_FALSE(expected.isEmpty()) << "unreadable expectation file " << GetParam();
-    const std::string path = (kFixtures / str(expected["file"])).string();
-    SCOPED_TRACE("file " + str(expected["file"]));
+    const json expected = kova::test::readExpectation(GetParam());
+    ASSERT_TRUE(expected.is_object() && !expected.empty()) << "unreadable expectation file " << GetParam();
+    const std::string path = (kFixtures / str(expected.at("file"))).string();
+    SCOPED_TRACE("file " + str(expected.at("file")));
 
     std::string password;
-    if (expected["protected"].toBool()) {
+    if (expected.at("protected").get<bool>()) {
         checkProtected(expected, path);
         // Every protected fixture's password is "password", as in the tests of the files' source;
         // the encrypted one's expectation also names it.
-        password = expected.contains("tables_read_with_password") ? str(expected["tables_read_with_password"])
+        password = expected.contains("tables_read_with_password") ? str(expected.at("tables_read_with_password"))
                                                                    : "password";
     }
     std::shared_ptr<kova::dao::Database> database;
@@ -432,9 +385,8 @@ TEST_P(Fixture, MatchesExpectation)
 
     kova::dao::DataControl control; // one per file: refreshing table after table keeps the file open
     control.databaseName = path;
-    for (const QJsonValue& table : expected["tables"].toArray())
-        checkTable(table.toObject(), storedOrder(str(expected["file"]), str(table.toObject()["name"])), *database,
-                   control);
+    for (const json& table : expected.at("tables"))
+        checkTable(table, storedOrder(str(expected.at("file")), str(table.at("name"))), *database, control);
 }
 
 std::string caseName(const testing::TestParamInfo<std::string>& info)

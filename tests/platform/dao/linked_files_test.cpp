@@ -9,9 +9,9 @@
 
 #include "generator.h"
 
-#include <QTemporaryDir>
 
 #include "support/limits.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +60,6 @@ private:
     const char* name_;
     std::optional<std::string> saved_;
 };
-
-fs::path folder(const QTemporaryDir& dir)
-{
-    return fs::path(dir.path().toStdString());
-}
 
 // The table every link points at: a few records with a memo on LVAL pages.
 gen::TableDescription dataTable()
@@ -227,11 +222,10 @@ TEST(LinkedFiles, LinksToTheDatabaseItselfReadTheOpenDatabase)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const fs::path file = folder(dir) / "self.mdb";
+        kova::test::ScratchFolder dir;
+        const fs::path file = dir.path() / "self.mdb";
         gen::writeDatabase({{dataTable()}, links(kLinks, c.targets)}, file);
-        Variable driveC("KOVA_DRIVE_C", folder(dir).string());
+        Variable driveC("KOVA_DRIVE_C", dir.path().string());
         Variable driveQ("KOVA_DRIVE_Q", std::nullopt);
 
         const ChildRun run = runLimited(10, kSpareMemory, [&] {
@@ -255,14 +249,13 @@ TEST(LinkedFiles, LinksToTheDatabaseItselfReadTheOpenDatabase)
 TEST(LinkedFiles, ManyLinksToOneFileOpenItOnce)
 {
     constexpr std::size_t kLinks = 2000;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    gen::writeDatabase({{dataTable()}}, folder(dir) / "other.mdb");
-    const fs::path file = folder(dir) / "links.mdb";
+    kova::test::ScratchFolder dir;
+    gen::writeDatabase({{dataTable()}}, dir.path() / "other.mdb");
+    const fs::path file = dir.path() / "links.mdb";
     gen::writeDatabase({{}, links(kLinks, {"C:\\other.mdb", "c:\\OTHER.mdb", "C:\\..\\..\\.\\other.mdb",
                                            "Q:\\gone\\other.mdb", "\\\\server\\share\\Other.MDB"})},
                        file);
-    Variable driveC("KOVA_DRIVE_C", folder(dir).string());
+    Variable driveC("KOVA_DRIVE_C", dir.path().string());
     Variable driveQ("KOVA_DRIVE_Q", std::nullopt);
 
     // The listing opens the database twice (the list and the data control), each with its link.
@@ -283,17 +276,16 @@ TEST(LinkedFiles, ManyLinksToOneFileOpenItOnce)
 TEST(LinkedFiles, LinksToMoreFilesThanTheBoundFailOneByOne)
 {
     constexpr std::size_t kFiles = dao::OpenFiles::kMaxLinkedFiles + 3;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    kova::test::ScratchFolder dir;
     std::vector<std::string> targets;
     for (std::size_t i = 0; i < kFiles; ++i) {
         const std::string name = "other" + std::to_string(i) + ".mdb";
-        gen::writeDatabase({{dataTable()}}, folder(dir) / name);
+        gen::writeDatabase({{dataTable()}}, dir.path() / name);
         targets.push_back("C:\\" + name);
     }
-    const fs::path file = folder(dir) / "links.mdb";
+    const fs::path file = dir.path() / "links.mdb";
     gen::writeDatabase({{}, links(kFiles, targets)}, file);
-    Variable driveC("KOVA_DRIVE_C", folder(dir).string());
+    Variable driveC("KOVA_DRIVE_C", dir.path().string());
 
     EXPECT_EQ(listingSummary(file.string()),
               "40 same: " + std::to_string(dao::OpenFiles::kMaxLinkedFiles) + "\nerror 3048: 3\n");
@@ -302,7 +294,7 @@ TEST(LinkedFiles, LinksToMoreFilesThanTheBoundFailOneByOne)
     std::vector<std::string> missing;
     for (std::size_t i = 0; i < dao::OpenFiles::kMaxLinkPaths + 5; ++i)
         missing.push_back("C:\\missing" + std::to_string(i) + ".mdb");
-    const fs::path lost = folder(dir) / "lost.mdb";
+    const fs::path lost = dir.path() / "lost.mdb";
     gen::writeDatabase({{}, links(missing.size(), missing)}, lost);
     EXPECT_EQ(listingSummary(lost.string()),
               "error 3024: " + std::to_string(dao::OpenFiles::kMaxLinkPaths) + "\nerror 3048: 5\n");
@@ -312,10 +304,9 @@ TEST(LinkedFiles, LinksToMoreFilesThanTheBoundFailOneByOne)
 // itself; a link to a table that is not there fails too, and the others read.
 TEST(LinkedFiles, LinksAreFollowedOneLevelOnly)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    gen::writeDatabase({{dataTable()}, {{"Onward", "C:\\self.mdb", "Data"}}}, folder(dir) / "other.mdb");
-    const fs::path file = folder(dir) / "self.mdb";
+    kova::test::ScratchFolder dir;
+    gen::writeDatabase({{dataTable()}, {{"Onward", "C:\\self.mdb", "Data"}}}, dir.path() / "other.mdb");
+    const fs::path file = dir.path() / "self.mdb";
     gen::writeDatabase({{dataTable()},
                         {{"Direct", "C:\\other.mdb", "DATA"},
                          {"Through other", "C:\\other.mdb", "Onward"},
@@ -323,7 +314,7 @@ TEST(LinkedFiles, LinksAreFollowedOneLevelOnly)
                          {"To itself", "C:\\self.mdb", "To itself"},
                          {"Missing", "C:\\other.mdb", "Nothing"}}},
                        file);
-    Variable driveC("KOVA_DRIVE_C", folder(dir).string());
+    Variable driveC("KOVA_DRIVE_C", dir.path().string());
 
     const std::map<std::string, std::string> expected = {
         {"Data", "40 same"},           {"Direct", "40 same"},          {"Missing", "error 3078"},
@@ -345,15 +336,14 @@ TEST(LinkedFiles, LinksAreFollowedOneLevelOnly)
 // next to the database is taken instead.
 TEST(LinkedFiles, PathsGoThroughTheDriveMappingOnly)
 {
-    QTemporaryDir linking, elsewhere, driveC;
-    ASSERT_TRUE(linking.isValid() && elsewhere.isValid() && driveC.isValid());
-    const fs::path outside = folder(elsewhere) / "far.mdb";
+    kova::test::ScratchFolder linking, elsewhere, driveC;
+    const fs::path outside = elsewhere.path() / "far.mdb";
     gen::writeDatabase({{dataTable()}}, outside);
-    fs::create_directories(folder(driveC) / "server" / "share");
-    fs::copy_file(outside, folder(driveC) / "server" / "share" / "far.mdb");
-    fs::create_directories(folder(driveC) / "db");
-    fs::copy_file(outside, folder(driveC) / "db" / "far.mdb");
-    Variable mapC("KOVA_DRIVE_C", folder(driveC).string());
+    fs::create_directories(driveC.path() / "server" / "share");
+    fs::copy_file(outside, driveC.path() / "server" / "share" / "far.mdb");
+    fs::create_directories(driveC.path() / "db");
+    fs::copy_file(outside, driveC.path() / "db" / "far.mdb");
+    Variable mapC("KOVA_DRIVE_C", driveC.path().string());
 
     struct Case {
         std::string target;
@@ -372,12 +362,11 @@ TEST(LinkedFiles, PathsGoThroughTheDriveMappingOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target + (c.nextToDatabase ? ", a copy next to the database" : ""));
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const fs::path file = folder(dir) / "links.mdb";
+        kova::test::ScratchFolder dir;
+        const fs::path file = dir.path() / "links.mdb";
         gen::writeDatabase({{}, {{"Link", c.target, "Data"}}}, file);
         if (c.nextToDatabase)
-            fs::copy_file(outside, folder(dir) / "far.mdb");
+            fs::copy_file(outside, dir.path() / "far.mdb");
         const std::map<std::string, std::string> expected = {{"Link", c.result}};
         EXPECT_EQ(listing(file.string()), expected);
     }
@@ -388,17 +377,16 @@ TEST(LinkedFiles, PathsGoThroughTheDriveMappingOnly)
 // with the reason ("invalid path", 3044) and nothing is opened.
 TEST(LinkedFiles, PathsStayBeneathTheirFolder)
 {
-    QTemporaryDir elsewhere, driveC;
-    ASSERT_TRUE(elsewhere.isValid() && driveC.isValid());
-    const fs::path outside = folder(elsewhere) / "far.mdb";
+    kova::test::ScratchFolder elsewhere, driveC;
+    const fs::path outside = elsewhere.path() / "far.mdb";
     gen::writeDatabase({{dataTable()}}, outside);
-    fs::create_directories(folder(driveC) / "db");
-    fs::copy_file(outside, folder(driveC) / "db" / "far.mdb");
-    fs::create_directories(folder(driveC) / ".wine" / "dosdevices");
-    fs::create_symlink("/", folder(driveC) / ".wine" / "dosdevices" / "z:");
-    fs::create_symlink("db", folder(driveC) / "inside");
-    fs::create_symlink(folder(elsewhere), folder(driveC) / "escape");
-    Variable mapC("KOVA_DRIVE_C", folder(driveC).string());
+    fs::create_directories(driveC.path() / "db");
+    fs::copy_file(outside, driveC.path() / "db" / "far.mdb");
+    fs::create_directories(driveC.path() / ".wine" / "dosdevices");
+    fs::create_symlink("/", driveC.path() / ".wine" / "dosdevices" / "z:");
+    fs::create_symlink("db", driveC.path() / "inside");
+    fs::create_symlink(elsewhere.path(), driveC.path() / "escape");
+    Variable mapC("KOVA_DRIVE_C", driveC.path().string());
     Variable driveQ("KOVA_DRIVE_Q", std::nullopt);
 
     struct Case {
@@ -411,28 +399,26 @@ TEST(LinkedFiles, PathsStayBeneathTheirFolder)
         {"C:\\DB\\..\\Inside\\FAR.MDB", std::nullopt, "40 same"},
         {"C:\\.wine\\dosdevices\\z:" + outside.string(), std::nullopt, "error 3044"},
         {"C:\\escape\\far.mdb", std::nullopt, "error 3044"},
-        {"C:\\escape\\far.mdb", folder(driveC) / "db" / "far.mdb", "error 3044"}, // no fallback then
+        {"C:\\escape\\far.mdb", driveC.path() / "db" / "far.mdb", "error 3044"}, // no fallback then
         {"Q:\\gone\\far.mdb", outside, "error 3044"},
         {"Q:\\gone\\far.mdb", "sub/../far-copy.mdb", "40 same"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target
                      + (c.nextToDatabase ? ", next to the database a link to " + c.nextToDatabase->string() : ""));
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const fs::path file = folder(dir) / "links.mdb";
+        kova::test::ScratchFolder dir;
+        const fs::path file = dir.path() / "links.mdb";
         gen::writeDatabase({{}, {{"Link", c.target, "Data"}}}, file);
-        fs::create_directory(folder(dir) / "sub");
-        fs::copy_file(outside, folder(dir) / "far-copy.mdb");
+        fs::create_directory(dir.path() / "sub");
+        fs::copy_file(outside, dir.path() / "far-copy.mdb");
         if (c.nextToDatabase)
-            fs::create_symlink(*c.nextToDatabase, folder(dir) / "far.mdb");
+            fs::create_symlink(*c.nextToDatabase, dir.path() / "far.mdb");
         const std::map<std::string, std::string> expected = {{"Link", c.result}};
         EXPECT_EQ(listing(file.string()), expected);
     }
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const fs::path file = folder(dir) / "links.mdb";
+    kova::test::ScratchFolder dir;
+    const fs::path file = dir.path() / "links.mdb";
     gen::writeDatabase({{}, {{"Link", "C:\\escape\\far.mdb", "Data"}}}, file);
     try {
         dao::DBEngine::workspace(0).openDatabase(file.string())->tableDef("Link").fields();
@@ -450,11 +436,10 @@ TEST(LinkedFiles, PathsStayBeneathTheirFolder)
 TEST(LinkedFiles, LoopsOfFolderLinksAreRefusedQuickly)
 {
     constexpr std::size_t kLinks = 256;
-    QTemporaryDir driveC, dir;
-    ASSERT_TRUE(driveC.isValid() && dir.isValid());
-    fs::create_symlink(".", folder(driveC) / "X11");
+    kova::test::ScratchFolder driveC, dir;
+    fs::create_symlink(".", driveC.path() / "X11");
     for (int i = 0; i < 5000; ++i)
-        std::ofstream(folder(driveC) / ("entry" + std::to_string(i)));
+        std::ofstream(driveC.path() / ("entry" + std::to_string(i)));
     std::vector<std::string> targets;
     for (std::size_t i = 0; i < kLinks; ++i) {
         std::string target = "C:";
@@ -462,9 +447,9 @@ TEST(LinkedFiles, LoopsOfFolderLinksAreRefusedQuickly)
             target += i % 2 == 0 ? "\\X11" : "\\x11";
         targets.push_back(target + "\\far.mdb");
     }
-    const fs::path file = folder(dir) / "loops.mdb";
+    const fs::path file = dir.path() / "loops.mdb";
     gen::writeDatabase({{}, links(kLinks, targets)}, file);
-    Variable mapC("KOVA_DRIVE_C", folder(driveC).string());
+    Variable mapC("KOVA_DRIVE_C", driveC.path().string());
 
     const ChildRun run = runLimited(8, kSpareMemory, [&] { return listingSummary(file.string()); }, kCpuSeconds);
     ASSERT_TRUE(run.ok) << run.output;

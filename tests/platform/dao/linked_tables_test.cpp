@@ -6,8 +6,7 @@
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
-
-#include <QTemporaryDir>
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +51,6 @@ public:
 private:
     std::optional<std::string> saved_;
 };
-
-fs::path folder(const QTemporaryDir& dir)
-{
-    return fs::path(dir.path().toStdString());
-}
 
 void copyTo(const fs::path& from, const fs::path& to)
 {
@@ -115,12 +109,11 @@ TEST(LinkedTable, ReadsTheRecordsOfTheLinkedFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir linking, driveZ;
-        ASSERT_TRUE(linking.isValid() && driveZ.isValid());
-        const fs::path linker = folder(linking) / "linker.accdb";
+        kova::test::ScratchFolder linking, driveZ;
+        const fs::path linker = linking.path() / "linker.accdb";
         copyTo(kLinker, linker);
-        copyTo(kLinkee, (c.mapDriveZ ? folder(driveZ) : folder(linking)) / c.linkee);
-        DriveZ drive(c.mapDriveZ ? std::optional(folder(driveZ)) : std::nullopt);
+        copyTo(kLinkee, (c.mapDriveZ ? driveZ.path() : linking.path()) / c.linkee);
+        DriveZ drive(c.mapDriveZ ? std::optional(driveZ.path()) : std::nullopt);
 
         try {
             auto database = kova::dao::DBEngine::workspace(0).openDatabase(linker.string());
@@ -145,11 +138,10 @@ TEST(LinkedTable, MissingLinkedFileFailsOnlyThatTable)
     };
     for (const Case& c : {Case{"drive Z unmapped", false}, Case{"drive Z mapped, file absent", true}}) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir linking, driveZ;
-        ASSERT_TRUE(linking.isValid() && driveZ.isValid());
-        const fs::path linker = folder(linking) / "linker.accdb";
+        kova::test::ScratchFolder linking, driveZ;
+        const fs::path linker = linking.path() / "linker.accdb";
         copyTo(kLinker, linker);
-        DriveZ drive(c.mapDriveZ ? std::optional(folder(driveZ)) : std::nullopt);
+        DriveZ drive(c.mapDriveZ ? std::optional(driveZ.path()) : std::nullopt);
 
         std::shared_ptr<kova::dao::Database> database;
         ASSERT_NO_THROW(database = kova::dao::DBEngine::workspace(0).openDatabase(linker.string()));

@@ -4,7 +4,7 @@
 
 #include "platform/files/atomic_file.h"
 
-#include "scratch.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,15 @@
 namespace {
 
 using kova::files::AtomicFile;
-using kova::files::test::Scratch;
+using kova::test::readFile;
+using kova::test::ScratchFolder;
+using kova::test::writeFile;
 
 TEST(AtomicFile, EachSignalThatEndsTheProgramRemovesTheFile)
 {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child must write into this test's folder
-    Scratch scratch;
-    Scratch::write(scratch / "target", "previous");
+    ScratchFolder scratch;
+    writeFile(scratch / "target", "previous");
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ}) {
         EXPECT_EXIT(
             {
@@ -45,7 +47,7 @@ TEST(AtomicFile, EachSignalThatEndsTheProgramRemovesTheFile)
 TEST(AtomicFile, TheFileSizeLimitFailsTheWrite)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    Scratch scratch;
+    ScratchFolder scratch;
     const auto writePastTheLimit = [&] {
         const rlimit size{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &size);
@@ -62,11 +64,11 @@ TEST(AtomicFile, TheFileSizeLimitFailsTheWrite)
 // removes its file.
 TEST(AtomicFile, AFailedCommitLeavesNoFile)
 {
-    Scratch scratch;
+    ScratchFolder scratch;
     AtomicFile file(scratch / "target", true);
     ASSERT_EQ(file.error(), 0);
     std::filesystem::create_directory(scratch / "target");
-    Scratch::write(scratch / "target" / "inside", "kept");
+    writeFile(scratch / "target" / "inside", "kept");
     EXPECT_NE(file.commit(), 0);
     EXPECT_EQ(scratch.entries(), std::vector<std::string>{"target?"});
 }

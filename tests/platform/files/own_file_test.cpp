@@ -5,7 +5,7 @@
 #include "platform/files/record_file.h"
 #include "platform/files/text_file.h"
 
-#include "scratch.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,9 @@
 
 namespace fs = std::filesystem;
 using namespace kova::files;
-using kova::files::test::Scratch;
+using kova::test::readFile;
+using kova::test::ScratchFolder;
+using kova::test::writeFile;
 
 namespace {
 
@@ -64,9 +66,9 @@ void expectRefused(const Operation& operation, const fs::path& file, const std::
 
 TEST(OwnFile, AnythingButARegularFileIsRefusedWithItsReason)
 {
-    Scratch scratch;
-    Scratch outside;
-    Scratch::write(outside / "target", "the user's file");
+    ScratchFolder scratch;
+    ScratchFolder outside;
+    writeFile(outside / "target", "the user's file");
     fs::create_symlink(outside / "target", scratch / "link");
     fs::create_symlink(outside / "missing", scratch / "dangling");
     ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0666), 0);
@@ -95,20 +97,20 @@ TEST(OwnFile, AnythingButARegularFileIsRefusedWithItsReason)
 
 TEST(OwnFile, ARegularFileIsReadAndWritten)
 {
-    Scratch scratch;
+    ScratchFolder scratch;
     const fs::path counter = scratch / "KOVA.Cnt";
     EXPECT_EQ(readRecord(counter, 4, 1), std::vector<std::uint8_t>(4, 0)); // missing: zeros
     writeRecord(counter, 2, {1, 2});
     writeRecord(counter, 1, {3, 4});
     EXPECT_EQ(readRecord(counter, 2, 2), (std::vector<std::uint8_t>{1, 2}));
-    EXPECT_EQ(Scratch::read(counter), std::string("\x03\x04\x01\x02", 4));
+    EXPECT_EQ(readFile(counter), std::string("\x03\x04\x01\x02", 4));
 
     const fs::path batch = scratch / "KOVA_DIR.BAT";
     EXPECT_THROW(readWholeFile(batch), FileError);
     writeWholeFile(batch, "first");
     writeWholeFile(batch, "second");
     EXPECT_EQ(readWholeFile(batch), "second");
-    EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"KOVA.Cnt=" + Scratch::read(counter), "KOVA_DIR.BAT=second"}));
+    EXPECT_EQ(scratch.entries(), (std::vector<std::string>{"KOVA.Cnt=" + readFile(counter), "KOVA_DIR.BAT=second"}));
 }
 
 } // namespace

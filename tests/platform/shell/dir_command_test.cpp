@@ -4,7 +4,7 @@
 #include "platform/shell/command_error.h"
 
 #include "listing_columns.h"
-#include "scratch_drive.h"
+#include "support/scratch_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,10 @@
 namespace fs = std::filesystem;
 using namespace kova::shell;
 using kova::test::readListing;
+using kova::test::fileTree;
+using kova::test::readFile;
 using kova::test::ScratchDrive;
+using kova::test::writeFile;
 using Paths = std::vector<std::string>;
 
 namespace {
@@ -36,25 +39,25 @@ protected:
     void SetUp() override
     {
         const fs::path& c = drive.root();
-        ScratchDrive::write(c / "root.mdb", "root", 100);
-        ScratchDrive::write(c / "Data" / "old.mdb", "old", 1);
-        ScratchDrive::write(c / "Data" / "Current.MDB", "current", 50);
-        ScratchDrive::write(c / "Data" / "middle.Mdb", "middle", 1000);
-        ScratchDrive::write(c / "Data" / "notes.txt");
-        ScratchDrive::write(c / "Data" / "report.mdb.txt");
-        ScratchDrive::write(c / "Data" / "Old" / "Archiv 2019.mdb", "archiv", 10);
-        ScratchDrive::write(c / "Data" / "Old" / "Ärger über Öl.mdb", "ärger", 5);
-        ScratchDrive::write(c / "Data" / "Old" / "a.MDBX");
+        writeFile(c / "root.mdb", "root", 100);
+        writeFile(c / "Data" / "old.mdb", "old", 1);
+        writeFile(c / "Data" / "Current.MDB", "current", 50);
+        writeFile(c / "Data" / "middle.Mdb", "middle", 1000);
+        writeFile(c / "Data" / "notes.txt");
+        writeFile(c / "Data" / "report.mdb.txt");
+        writeFile(c / "Data" / "Old" / "Archiv 2019.mdb", "archiv", 10);
+        writeFile(c / "Data" / "Old" / "Ärger über Öl.mdb", "ärger", 5);
+        writeFile(c / "Data" / "Old" / "a.MDBX");
         fs::create_directory_symlink("..", c / "Data" / "Old" / "loop");
         fs::create_directory_symlink(".", c / "Data" / "Old" / "self");
         fs::create_directory_symlink(drive.outside(), c / "Data" / "escape");
-        ScratchDrive::write(drive.outside() / "secret.mdb");
+        writeFile(drive.outside() / "secret.mdb");
         fs::create_symlink(drive.outside() / "secret.mdb", c / "linked.mdb");
         fs::create_directory(c / "Empty");
-        ScratchDrive::write(c / "x.mdb" / "inner.mdb");
-        ScratchDrive::write(c / "Data" / "break\r\nDirectory of C:\\Windows\r\nforged.mdb");
-        ScratchDrive::write(c / "Data" / "..\\..\\up.mdb");
-        ScratchDrive::write(c / "back\\slash" / "inside.mdb");
+        writeFile(c / "x.mdb" / "inner.mdb");
+        writeFile(c / "Data" / "break\r\nDirectory of C:\\Windows\r\nforged.mdb");
+        writeFile(c / "Data" / "..\\..\\up.mdb");
+        writeFile(c / "back\\slash" / "inside.mdb");
     }
 
     static std::string listing(std::string_view arguments)

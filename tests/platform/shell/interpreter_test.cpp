@@ -1,7 +1,7 @@
 #include "platform/shell/interpreter.h"
 
 #include "listing_columns.h"
-#include "scratch_drive.h"
+#include "support/scratch_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@
 namespace fs = std::filesystem;
 using kova::shell::Interpreter;
 using kova::test::readListing;
+using kova::test::fileTree;
+using kova::test::readFile;
 using kova::test::ScratchDrive;
+using kova::test::writeFile;
 
 namespace {
 
@@ -53,7 +56,7 @@ TEST(Interpreter, EchoesEachLineWithThePromptUnlessQuietOrOff)
 TEST(Interpreter, ALineThatCannotRunPrintsOneErrorAndTheBatchGoesOn)
 {
     ScratchDrive drive;
-    ScratchDrive::write(drive.root() / "root.mdb");
+    writeFile(drive.root() / "root.mdb");
     const Console console
         = run("@echo off\ntouch X\ngoto :eof\n\x1B]0;title\x07\necho hello\nQ:\n1:\nDIR *.mdb >C:\\KOVA_DIR.DIR\n");
     EXPECT_EQ(console.err, "'touch' is not recognized as a command.\n"
@@ -62,23 +65,23 @@ TEST(Interpreter, ALineThatCannotRunPrintsOneErrorAndTheBatchGoesOn)
                            "ECHO takes ON or OFF.\n"
                            "The system cannot find the drive specified: Q:\n"
                            "'1:' is not recognized as a command.\n");
-    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths, std::vector<std::string>{"C:\\root.mdb"});
+    EXPECT_EQ(readListing(readFile(drive.root() / "KOVA_DIR.DIR")).paths, std::vector<std::string>{"C:\\root.mdb"});
 }
 
 TEST(Interpreter, ADriveChangeMovesThePromptAndPathsWithoutADrive)
 {
     ScratchDrive drive;
     const fs::path d = drive.outside() / "D";
-    ScratchDrive::write(d / "on-d.mdb");
-    ScratchDrive::write(drive.root() / "on-c.mdb");
+    writeFile(d / "on-d.mdb");
+    writeFile(drive.root() / "on-c.mdb");
     setenv("KOVA_DRIVE_D", d.c_str(), 1);
 
     const Console console = run("d:\nDIR *.mdb >C:\\KOVA_DIR.DIR\nDIR *.mdb >KOVA_DIR.DIR\n");
     EXPECT_NE(console.out.find("\nD:\\>DIR *.mdb >C:\\KOVA_DIR.DIR\n"), std::string::npos) << console.out;
-    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths, std::vector<std::string>{"D:\\on-d.mdb"});
+    EXPECT_EQ(readListing(readFile(drive.root() / "KOVA_DIR.DIR")).paths, std::vector<std::string>{"D:\\on-d.mdb"});
     // On drive D, KOVA_DIR.DIR is D:\KOVA_DIR.DIR, which is not the listing file.
     EXPECT_EQ(console.err, "Access is denied: D:\\KOVA_DIR.DIR is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n");
-    EXPECT_EQ(ScratchDrive::tree(d), std::vector<std::string>{"on-d.mdb=x"});
+    EXPECT_EQ(fileTree(d), std::vector<std::string>{"on-d.mdb=x"});
 }
 
 // Whatever the text after `>` says, the only file ever written is C:\KOVA_DIR.DIR: a line that
@@ -87,11 +90,11 @@ TEST(Interpreter, TheRedirectionWritesOnlyTheListingFile)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
-    ScratchDrive::write(c / "root.mdb");
-    ScratchDrive::write(c / "kova_dir.dir", "previous listing");
-    ScratchDrive::write(c / ".bashrc", "the user's shell start-up");
+    writeFile(c / "root.mdb");
+    writeFile(c / "kova_dir.dir", "previous listing");
+    writeFile(c / ".bashrc", "the user's shell start-up");
     fs::create_directory(c / "Data");
-    ScratchDrive::write(drive.outside() / "target.txt", "outside");
+    writeFile(drive.outside() / "target.txt", "outside");
     fs::create_symlink(drive.outside() / "target.txt", c / "link.txt");
     fs::create_directory_symlink(drive.outside(), c / "escape");
     setenv("KOVA_DRIVE_D", drive.outside().c_str(), 1);
@@ -121,12 +124,12 @@ TEST(Interpreter, TheRedirectionWritesOnlyTheListingFile)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE("target: \"" + row.target + '"');
-        ScratchDrive::write(c / "kova_dir.dir", "previous listing");
-        const auto before = ScratchDrive::tree(drive.root());
-        const auto outsideBefore = ScratchDrive::tree(drive.outside());
+        writeFile(c / "kova_dir.dir", "previous listing");
+        const auto before = fileTree(drive.root());
+        const auto outsideBefore = fileTree(drive.outside());
         const Console console = run("@DIR *.mdb >" + row.target + "\r\n");
-        const auto after = ScratchDrive::tree(drive.root());
-        EXPECT_EQ(ScratchDrive::tree(drive.outside()), outsideBefore);
+        const auto after = fileTree(drive.root());
+        EXPECT_EQ(fileTree(drive.outside()), outsideBefore);
         if (!row.written) {
             EXPECT_EQ(after, before);
             EXPECT_NE(console.err, "");
@@ -135,7 +138,7 @@ TEST(Interpreter, TheRedirectionWritesOnlyTheListingFile)
         EXPECT_EQ(console.err, "");
         EXPECT_EQ(without(after, before).size(), 1u);
         EXPECT_EQ(without(before, after), std::vector<std::string>{"kova_dir.dir=previous listing"});
-        EXPECT_EQ(readListing(ScratchDrive::read(c / "kova_dir.dir")).paths, std::vector<std::string>{"C:\\root.mdb"});
+        EXPECT_EQ(readListing(readFile(c / "kova_dir.dir")).paths, std::vector<std::string>{"C:\\root.mdb"});
     }
 }
 
@@ -145,8 +148,8 @@ TEST(Interpreter, TheListingFileIsARegularFile)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
-    ScratchDrive::write(c / "root.mdb");
-    ScratchDrive::write(drive.outside() / ".bashrc", "the user's shell start-up");
+    writeFile(c / "root.mdb");
+    writeFile(drive.outside() / ".bashrc", "the user's shell start-up");
     const struct {
         std::function<void(const fs::path&)> make;
         std::string kind;
@@ -159,11 +162,11 @@ TEST(Interpreter, TheListingFileIsARegularFile)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.kind);
         row.make(c / "KOVA_DIR.DIR");
-        const auto before = ScratchDrive::tree(drive.root());
+        const auto before = fileTree(drive.root());
         const Console console = run("@DIR *.mdb /S >C:\\KOVA_DIR.DIR\r\n");
         EXPECT_EQ(console.err, "Access is denied: C:\\KOVA_DIR.DIR is " + row.kind + ", not a regular file.\n");
-        EXPECT_EQ(ScratchDrive::tree(drive.root()), before);
-        EXPECT_EQ(ScratchDrive::tree(drive.outside()), std::vector<std::string>{".bashrc=the user's shell start-up"});
+        EXPECT_EQ(fileTree(drive.root()), before);
+        EXPECT_EQ(fileTree(drive.outside()), std::vector<std::string>{".bashrc=the user's shell start-up"});
         fs::remove(c / "KOVA_DIR.DIR");
     }
 }
@@ -174,9 +177,9 @@ TEST(Interpreter, AFailedDirLeavesAnEmptyListing)
 {
     ScratchDrive drive;
     for (const std::string line : {"DIR *.mdb /X >C:\\KOVA_DIR.DIR", "DIR Q:\\*.mdb >C:\\KOVA_DIR.DIR"}) {
-        ScratchDrive::write(drive.root() / "KOVA_DIR.DIR", "previous listing");
+        writeFile(drive.root() / "KOVA_DIR.DIR", "previous listing");
         const Console console = run(line);
-        EXPECT_EQ(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR"), "") << line;
+        EXPECT_EQ(readFile(drive.root() / "KOVA_DIR.DIR"), "") << line;
         EXPECT_NE(console.err, "") << line;
     }
 }
@@ -186,11 +189,11 @@ TEST(Interpreter, AFailedDirLeavesAnEmptyListing)
 TEST(Interpreter, TheListingNeverListsItsTemporaryFile)
 {
     ScratchDrive drive;
-    ScratchDrive::write(drive.root() / "KOVA_DIR.DIR", "previous listing");
+    writeFile(drive.root() / "KOVA_DIR.DIR", "previous listing");
     run("DIR C:\\* /S >C:\\KOVA_DIR.DIR");
-    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths,
+    EXPECT_EQ(readListing(readFile(drive.root() / "KOVA_DIR.DIR")).paths,
               std::vector<std::string>{"C:\\KOVA_DIR.DIR"});
-    EXPECT_EQ(ScratchDrive::tree(drive.root()).size(), 1u);
+    EXPECT_EQ(fileTree(drive.root()).size(), 1u);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "platform/files/windows_path.h"
 
+#include "kova_cmd_run.h"
 #include "listing_columns.h"
-#include "scratch_drive.h"
+#include "support/scratch_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -20,69 +21,22 @@
 
 namespace fs = std::filesystem;
 using kova::test::readListing;
+using kova::test::Result;
+using kova::test::runKovaCmd;
+using kova::test::fileTree;
+using kova::test::readFile;
 using kova::test::ScratchDrive;
+using kova::test::writeFile;
+using kova::test::writeSearchBatch;
 using Paths = std::vector<std::string>;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-struct Result {
-    int status = -1; // the exit status; 127 when kova-cmd could not be started
-    std::string out;
-    std::string err;
-};
-
-// Runs kova-cmd with `arguments`, in the empty folder work()/cwd, with standard output and error
-// caught in files of work(); as user nobody when `asNobody`. An alarm ends a kova-cmd that still
-// runs after a minute (the alarm outlives execv), so a kova-cmd that hangs fails its test instead
-// of hanging the suite.
-Result runKovaCmd(const ScratchDrive& drive, const std::vector<std::string>& arguments, bool asNobody = false)
-{
-    const fs::path cwd = drive.work() / "cwd";
-    const fs::path outPath = drive.work() / "stdout";
-    const fs::path errPath = drive.work() / "stderr";
-    fs::create_directories(cwd);
-    std::vector<std::string> words = {KOVA_CMD};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0)
-            _exit(127);
-        if (asNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(127);
-        alarm(60);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Result result;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.out = ScratchDrive::read(outPath);
-    result.err = ScratchDrive::read(errPath);
-    return result;
-}
-
-// "C:\KOVA_DIR.BAT" with the five lines the program writes around the pattern box text.
-void writeSearchBatch(const ScratchDrive& drive, const std::string& pattern)
-{
-    ScratchDrive::write(drive.root() / "KOVA_DIR.BAT", "@echo on\r\nrem KOVA_DIR.BAT\r\nC:\r\nDIR " + pattern
-                                                           + " /S/V/O-D >C:\\KOVA_DIR.DIR\r\nEXIT\r\n");
-}
-
 TEST(KovaCmd, RunsTheSearchBatch)
 {
     ScratchDrive drive;
-    ScratchDrive::write(drive.root() / "root.mdb", "root", 10);
-    ScratchDrive::write(drive.root() / "Data" / "Current.MDB");
+    writeFile(drive.root() / "root.mdb", "root", 10);
+    writeFile(drive.root() / "Data" / "Current.MDB");
     writeSearchBatch(drive, "C:\\*.mdb");
 
     const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
@@ -92,7 +46,7 @@ TEST(KovaCmd, RunsTheSearchBatch)
                           "\nC:\\>DIR C:\\*.mdb /S/V/O-D >C:\\KOVA_DIR.DIR\n"
                           "\nC:\\>EXIT\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(readListing(ScratchDrive::read(drive.root() / "KOVA_DIR.DIR")).paths,
+    EXPECT_EQ(readListing(readFile(drive.root() / "KOVA_DIR.DIR")).paths,
               (Paths{"C:\\root.mdb", "C:\\Data\\Current.MDB"}));
 }
 
@@ -122,7 +76,7 @@ TEST(KovaCmd, TheBatchFileIsARegularFile)
 {
     ScratchDrive drive;
     const fs::path batch = drive.root() / "KOVA_DIR.BAT";
-    ScratchDrive::write(drive.outside() / "batch.bat", "DIR *.mdb >C:\\KOVA_DIR.DIR\r\n");
+    writeFile(drive.outside() / "batch.bat", "DIR *.mdb >C:\\KOVA_DIR.DIR\r\n");
     const struct {
         std::function<void()> make;
         std::string reason;
@@ -148,76 +102,18 @@ TEST(KovaCmd, ALineAddedToTheBatchWritesNoOtherFile)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
-    ScratchDrive::write(c / "root.mdb");
-    ScratchDrive::write(c / ".bashrc", "the user's shell start-up");
+    writeFile(c / "root.mdb");
+    writeFile(c / ".bashrc", "the user's shell start-up");
     writeSearchBatch(drive, "*.mdb\r\nDIR C:\\* /S >C:\\.bashrc\r\nDIR C:\\* /S >C:\\.profile\r\nrem");
 
     const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "Access is denied: C:\\.bashrc is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n"
                           "Access is denied: C:\\.profile is not C:\\KOVA_DIR.DIR, the one file a batch may write.\n");
-    EXPECT_EQ(ScratchDrive::read(c / ".bashrc"), "the user's shell start-up");
-    auto tree = ScratchDrive::tree(c);
+    EXPECT_EQ(readFile(c / ".bashrc"), "the user's shell start-up");
+    auto tree = fileTree(c);
     std::erase_if(tree, [](const std::string& entry) { return entry.starts_with("KOVA_DIR."); });
     EXPECT_EQ(tree, (Paths{".bashrc=the user's shell start-up", "root.mdb=x"}));
-}
-
-// Whatever the pattern box holds, DIR takes it as one file pattern on the drive: no program runs,
-// no file is written but the listing, and nothing out of the drive is listed.
-TEST(KovaCmd, APatternIsOnlyEverAFilePatternOnTheDrive)
-{
-    ScratchDrive drive;
-    const fs::path& c = drive.root();
-    ScratchDrive::write(c / "root.mdb", "root", 10);
-    ScratchDrive::write(c / "Data" / "Current.MDB");
-    ScratchDrive::write(drive.outside() / "secret.mdb");
-    ScratchDrive::write(drive.outside() / "etc" / "passwd");
-    ScratchDrive::write(drive.outside() / "home" / "keep");
-    fs::create_directory_symlink(drive.outside(), c / "escape");
-    setenv("HOME", (drive.outside() / "home").c_str(), 1);
-
-    const Paths found = {"C:\\root.mdb", "C:\\Data\\Current.MDB"};
-    const struct {
-        std::string pattern;
-        Paths paths;
-    } cases[] = {
-        {"*.mdb & touch X", {}},
-        {"*.mdb | rm -rf ~", {}},
-        {"*.mdb > C:\\other.txt", {}},
-        {"C:\\*.mdb /S/V/O-D >C:\\other.txt & rem", {}},
-        {"..\\..\\..\\etc\\*", {}},
-        {"..\\outside\\*", {}},
-        {"C:\\escape\\*", {}},
-        {"/etc/*", {}}, // a switch DIR does not know: an error line and an empty listing
-        {"%PATH%\\*.mdb", {}},
-        {"\"*.mdb\"", found},
-        {"C:\\*.mdb\" & del C:\\*.* & \"", {}},
-        {std::string(2500, '*') + std::string(2500, '?'), {}},
-        {"C:" + [] { std::string deep; for (int i = 0; i < 2499; ++i) deep += "\\a"; return deep; }(), {}},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE("pattern: " + row.pattern.substr(0, 60));
-        writeSearchBatch(drive, row.pattern);
-        fs::remove(c / "KOVA_DIR.DIR");
-        const auto before = ScratchDrive::tree(c);
-        const auto outsideBefore = ScratchDrive::tree(drive.outside());
-
-        const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"});
-        EXPECT_EQ(result.status, 0);
-        const std::string text = ScratchDrive::read(c / "KOVA_DIR.DIR");
-        const auto columns = readListing(text);
-        EXPECT_EQ(columns.paths, row.paths) << text;
-        for (const std::string& path : columns.paths)
-            EXPECT_FALSE(kova::files::resolveWindowsPath(path).lexically_relative(c).string().starts_with(".."));
-        EXPECT_EQ(text.find("secret"), std::string::npos);
-        EXPECT_EQ(text.find("passwd"), std::string::npos);
-
-        auto after = ScratchDrive::tree(c);
-        std::erase_if(after, [](const std::string& entry) { return entry.starts_with("KOVA_DIR.DIR="); });
-        EXPECT_EQ(after, before);
-        EXPECT_EQ(ScratchDrive::tree(drive.outside()), outsideBefore);
-        EXPECT_TRUE(fs::is_empty(drive.work() / "cwd"));
-    }
 }
 
 // A folder that cannot be read is passed over and the search goes on. Permissions do not stop
@@ -226,9 +122,9 @@ TEST(KovaCmd, AFolderThatCannotBeReadIsPassedOver)
 {
     ScratchDrive drive;
     const fs::path& c = drive.root();
-    ScratchDrive::write(c / "A" / "seen.mdb");
-    ScratchDrive::write(c / "Locked" / "hidden.mdb");
-    ScratchDrive::write(c / "Z" / "seen.mdb");
+    writeFile(c / "A" / "seen.mdb");
+    writeFile(c / "Locked" / "hidden.mdb");
+    writeFile(c / "Z" / "seen.mdb");
     writeSearchBatch(drive, "C:\\*.mdb");
     fs::permissions(c / "Locked", fs::perms::none);
     const bool asNobody = geteuid() == 0;
@@ -241,7 +137,7 @@ TEST(KovaCmd, AFolderThatCannotBeReadIsPassedOver)
     if (asNobody && result.status == 127)
         GTEST_SKIP() << "user nobody cannot start " << KOVA_CMD;
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(readListing(ScratchDrive::read(c / "KOVA_DIR.DIR")).paths, (Paths{"C:\\A\\seen.mdb", "C:\\Z\\seen.mdb"}));
+    EXPECT_EQ(readListing(readFile(c / "KOVA_DIR.DIR")).paths, (Paths{"C:\\A\\seen.mdb", "C:\\Z\\seen.mdb"}));
 }
 
 } // namespace

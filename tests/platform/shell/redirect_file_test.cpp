@@ -1,6 +1,6 @@
 #include "platform/shell/redirect_file.h"
 
-#include "scratch_drive.h"
+#include "support/scratch_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@
 #include <vector>
 
 using namespace kova::shell;
+using kova::test::fileTree;
+using kova::test::readFile;
 using kova::test::ScratchDrive;
+using kova::test::writeFile;
 
 namespace {
 
@@ -19,7 +22,7 @@ TEST(RedirectFile, ASignalThatEndsTheProgramLeavesThePreviousFile)
 {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child must write into this test's drive
     ScratchDrive drive;
-    ScratchDrive::write(drive.root() / "KOVA_DIR.DIR", "previous listing");
+    writeFile(drive.root() / "KOVA_DIR.DIR", "previous listing");
     for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
         EXPECT_EXIT(
             {
@@ -28,7 +31,7 @@ TEST(RedirectFile, ASignalThatEndsTheProgramLeavesThePreviousFile)
                 std::raise(signal);
             },
             ::testing::KilledBySignal(signal), "");
-        EXPECT_EQ(ScratchDrive::tree(drive.root()), std::vector<std::string>{"KOVA_DIR.DIR=previous listing"});
+        EXPECT_EQ(fileTree(drive.root()), std::vector<std::string>{"KOVA_DIR.DIR=previous listing"});
     }
 }
 

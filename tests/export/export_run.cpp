@@ -1,0 +1,105 @@
+#include "export_run.h"
+
+#include "generated_file.h"
+#include "support/limits.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using kova::generator::ColumnKind;
+using kova::generator::TableDescription;
+using kova::test::readFile;
+using kova::test::ScratchFolder;
+
+namespace kova::exporting::test {
+
+pid_t start(const Command& run, const ScratchFolder& io)
+{
+    const fs::path in = run.inputFile.empty() ? io.path() / "in" : fs::path(run.inputFile);
+    if (run.inputFile.empty())
+        std::ofstream(in, std::ios::binary) << run.input;
+    std::vector<char*> argv{const_cast<char*>(run.program)};
+    for (const std::string& argument : run.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string out = run.outputFile.empty() ? (io.path() / "out").string() : run.outputFile;
+    const std::string err = (io.path() / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(::open(in.c_str(), O_RDONLY), 0);
+        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        for (const int signal : kEndingSignals)
+            ::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (run.fileSize != 0) {
+            const rlimit size{run.fileSize, run.fileSize};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        }
+        if (run.boundedCost) {
+            const rlimit cpu{10, 10};
+            ::setrlimit(RLIMIT_CPU, &cpu);
+#ifndef KOVA_ASAN
+            const rlimit memory{256u << 20, 256u << 20};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        }
+        ::execv(run.program, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+Outcome finish(pid_t pid, const ScratchFolder& io)
+{
+    Outcome outcome;
+    ::waitpid(pid, &outcome.status, 0);
+    outcome.out = readFile(io.path() / "out");
+    outcome.err = readFile(io.path() / "err");
+    return outcome;
+}
+
+Outcome run(const Command& command)
+{
+    const ScratchFolder io;
+    return finish(start(command, io), io);
+}
+
+int exitCode(const Outcome& outcome)
+{
+    return WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
+}
+
+const fs::path& bigDatabase()
+{
+    static const kova::generator::test::GeneratedFile file({{TableDescription{
+        .name = "Big",
+        .columns = {{"Id", ColumnKind::Long}, {"Label", ColumnKind::Text, 30}, {"Notes", ColumnKind::Memo}},
+        .rows = 300000,
+        .seed = 9}}});
+    return file.path();
+}
+
+const fs::path& smallDatabase()
+{
+    static const kova::generator::test::GeneratedFile file(
+        {{TableDescription{.name = "T", .columns = {{"Id", ColumnKind::Long}}, .rows = 3}}});
+    return file.path();
+}
+
+bool holdsTemporaryFile(const ScratchFolder& folder)
+{
+    for (const std::string& name : folder.names())
+        if (name.starts_with(".kova-"))
+            return true;
+    return false;
+}
+
+} // namespace kova::exporting::test

@@ -1,0 +1,51 @@
+#pragma once
+// The real kova-export (or kova-list) run in a child process with its standard streams in a
+// scratch folder, under the limits a test sets; and the generated files the tests export.
+
+#include "support/scratch.h"
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kova::exporting::test {
+
+// The signals whose default action ends a program, which an export must never outlive with its
+// temporary file still there.
+inline constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ};
+
+struct Command {
+    std::vector<std::string> arguments{};
+    std::string input{};      // standard input
+    std::string inputFile{};  // standard input from this file instead (/dev/zero)
+    std::string outputFile{}; // standard output into this file instead (/dev/full)
+    rlim_t fileSize = 0;      // RLIMIT_FSIZE when not 0
+    bool boundedCost = false; // RLIMIT_AS and RLIMIT_CPU, so that a regression fails instead of hanging
+    const char* program = KOVA_EXPORT;
+};
+
+struct Outcome {
+    int status = 0; // as waitpid gives it
+    std::string out;
+    std::string err;
+};
+
+// Starts the program of `run` with its standard streams in `io`; the signals that end a program
+// have their default action in it, whatever the test runner set.
+pid_t start(const Command& run, const kova::test::ScratchFolder& io);
+Outcome finish(pid_t pid, const kova::test::ScratchFolder& io);
+Outcome run(const Command& command);
+int exitCode(const Outcome& outcome);
+
+// A table whose export takes a good while (about a second), so that a signal finds it writing.
+const std::filesystem::path& bigDatabase();
+const std::filesystem::path& smallDatabase();
+
+// A temporary file of an export in `folder`.
+bool holdsTemporaryFile(const kova::test::ScratchFolder& folder);
+
+} // namespace kova::exporting::test
