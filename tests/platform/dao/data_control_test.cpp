@@ -7,10 +7,10 @@
 #include "platform/dao/workspace.h"
 #include "platform/jet/office_crypto.h"
 #include "generator.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -19,30 +19,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace kova;
 
-class DataControlFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kova-data-control-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    // A database with one table "t" of `rows` records, written at `file`.
-    static void write(const fs::path& file, std::uint64_t rows)
-    {
-        generator::TableDescription table{.name = "t", .columns = {{"Id", generator::ColumnKind::Long}}, .rows = rows};
-        generator::writeDatabase({.tables = {table}}, file);
-    }
-
-    fs::path folder_;
-};
-
-TEST_F(DataControlFile, ReadsTheBoundDatabaseUntilTheFileIsReplaced)
+// A database with one table "t" of `rows` records, written at `file`.
+void writeDatabase(const fs::path& file, std::uint64_t rows)
 {
-    const fs::path file = folder_ / "db.mdb";
-    write(file, 2);
+    generator::TableDescription table{.name = "t", .columns = {{"Id", generator::ColumnKind::Long}}, .rows = rows};
+    generator::writeDatabase({.tables = {table}}, file);
+}
+
+TEST(DataControlFile, ReadsTheBoundDatabaseUntilTheFileIsReplaced)
+{
+    const test::ScratchFolder folder;
+    const fs::path file = folder / "db.mdb";
+    writeDatabase(file, 2);
     dao::DataControl data;
     data.bind(dao::DBEngine::workspace(0).openDatabase(file.string()), file.string());
     data.recordSource = "t";
@@ -51,8 +39,8 @@ TEST_F(DataControlFile, ReadsTheBoundDatabaseUntilTheFileIsReplaced)
 
     // Another file with other records takes the name (written beside it, then renamed over it,
     // as programs save): the next refresh reads the new file.
-    write(folder_ / "new.mdb", 5);
-    fs::rename(folder_ / "new.mdb", file);
+    writeDatabase(folder / "new.mdb", 5);
+    fs::rename(folder / "new.mdb", file);
     data.refresh();
     EXPECT_EQ(dao::countRecords(data.recordset()), 5);
 
@@ -63,7 +51,10 @@ TEST_F(DataControlFile, ReadsTheBoundDatabaseUntilTheFileIsReplaced)
 
 TEST(DataControl, AProtectedDatabaseListedAndShownIsOpenedOnce)
 {
-    const fs::path file = fs::path(KOVA_FIXTURES) / "real" / "protected" / "mdbreader-password-V2010_with-password.accdb";
+    // A copy of its own, so that the password kept for it in this run is kept for no other test.
+    const test::ScratchFolder folder;
+    const fs::path file = folder / "protected.accdb";
+    fs::copy_file(fs::path(KOVA_FIXTURES) / "real" / "protected" / "mdbreader-password-V2010_with-password.accdb", file);
     const std::uint64_t before = jet::agileSpins();
     auto database = dao::DBEngine::workspace(0).openDatabase(file.string(), "password");
     dao::DataControl data;
