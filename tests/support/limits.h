@@ -23,6 +23,10 @@ namespace kova::test {
 // within them.
 bool withinLimits(int cpuSeconds, std::uint64_t spareBytes, const std::function<bool()>& work);
 
+// Limits this process to `cpuSeconds` of CPU time and, outside AddressSanitizer builds, to
+// `spareBytes` more address space than it maps now: for a child that runs costly work.
+void limitCost(int cpuSeconds, std::uint64_t spareBytes);
+
 // Spare address space for work limited in CPU time alone.
 inline constexpr std::uint64_t kAnyMemory = std::uint64_t{1} << 62;
 

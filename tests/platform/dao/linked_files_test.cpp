@@ -143,18 +143,7 @@ ChildRun runLimited(int spareFiles, std::size_t spareBytes, const std::function<
         try {
             const rlimit files{static_cast<rlim_t>(kReport + 1 + spareFiles), static_cast<rlim_t>(kReport + 1 + spareFiles)};
             ::setrlimit(RLIMIT_NOFILE, &files);
-            const rlimit cpu{static_cast<rlim_t>(cpuSeconds), static_cast<rlim_t>(cpuSeconds)};
-            ::setrlimit(RLIMIT_CPU, &cpu);
-#ifndef KOVA_ASAN
-            std::ifstream statm("/proc/self/statm");
-            std::size_t pages = 0;
-            statm >> pages;
-            const rlim_t bytes = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + spareBytes;
-            const rlimit memory{bytes, bytes};
-            ::setrlimit(RLIMIT_AS, &memory);
-#else
-            (void)spareBytes;
-#endif
+            kova::test::limitCost(cpuSeconds, spareBytes);
             result = work();
             ok = true;
         } catch (const std::exception& e) {
