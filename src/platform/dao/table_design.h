@@ -1,0 +1,74 @@
+#pragma once
+// The design of one table as Access's design view shows it: its fields with their properties,
+// the table's own properties, and its indexes. Read when asked (TableDef::design), never kept
+// for every table of a large catalog. A part that cannot be read (a damaged property blob, a
+// damaged index section) leaves its error in its place; the rest of the design is still given.
+
+#include "platform/jet/value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kova::dao {
+
+// One property as the catalog's property blob stores it; expressions and texts are the raw
+// stored text, unchanged.
+struct Property {
+    std::string name;
+    jet::Value value;
+};
+using Properties = std::vector<Property>;
+
+enum class AutoNumber { None, Increment, Random, ReplicationId };
+
+struct FieldDesign {
+    std::string name;
+    int columnNumber = 0;  // the stored column number: the order of creation, deleted ones counted
+    int type = 0;          // Field.Type (field_type.h)
+    int size = 0;          // Text: characters; fixed-size types: bytes; Memo, OLE, complex: 0
+    int precision = 0;     // Decimal only
+    int scale = 0;         // Decimal only
+    bool required = false; // the Required property
+    AutoNumber autoNumber = AutoNumber::None;
+    bool hyperlink = false;
+    bool richText = false;
+    std::string expression; // of a calculated field, as stored
+    int resultType = 0;     // of a calculated field: the Field.Type of its result
+    Properties properties;  // every stored property of the field, in stored order
+};
+
+struct IndexColumn {
+    std::string name;
+    bool descending = false;
+};
+
+// What a foreign-key index refers to, with its relationship's rules.
+struct IndexReference {
+    std::string table;
+    std::string index;
+    bool enforced = false;
+    bool cascadeUpdates = false;
+    bool cascadeDeletes = false;
+    bool cascadeNull = false;
+};
+
+struct IndexDesign {
+    std::string name;
+    bool primaryKey = false;
+    bool unique = false;
+    bool ignoreNulls = false;
+    bool required = false;
+    std::vector<IndexColumn> columns; // in key order
+    std::optional<IndexReference> references; // foreign-key indexes only
+};
+
+struct TableDesign {
+    std::vector<FieldDesign> fields; // in the order of TableDef::fields
+    Properties properties;           // the table's own (Description, ValidationRule, ...)
+    std::string propertiesError;     // why the properties could not be read; empty when they were
+    std::vector<IndexDesign> indexes;
+    std::string indexesError;        // why the indexes could not be read; empty when they were
+};
+
+} // namespace kova::dao
