@@ -40,7 +40,7 @@ std::int64_t numberOf(const Value& v)
 
 } // namespace
 
-std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDef& def, TableCursor& cursor)
+Catalog readCatalog(const ValueContext& context, const TableDef& def, TableCursor& cursor)
 {
     const Column& id = requireColumn(def, "Id");
     const Column& name = requireColumn(def, "Name");
@@ -52,12 +52,22 @@ std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDe
 
     // Reserved at once for every record, tables or not: a vector grown by doubling would hold up to
     // three times the entries while it grows.
-    std::vector<CatalogEntry> entries;
+    // Queries are usually few: their list grows as they come, and gives back what it has spare.
+    Catalog catalog;
+    std::vector<CatalogEntry>& entries = catalog.tables;
     entries.reserve(cursor.count());
     for (std::uint64_t i = 0; cursor.seek(i); ++i) {
         RowData data = cursor.row();
         Row row(data.bytes, context.format, def);
         const auto kind = numberOf(readValue(context, row, type, 0));
+        if (kind == 5) {
+            QueryEntry q;
+            q.name = textOf(readValue(context, row, name, 0));
+            q.id = static_cast<std::int32_t>(numberOf(readValue(context, row, id, 0)));
+            q.flags = static_cast<std::uint32_t>(numberOf(readValue(context, row, flags, 0)));
+            catalog.queries.push_back(std::move(q));
+            continue;
+        }
         if (kind != 1 && kind != 4 && kind != 6)
             continue;
         CatalogEntry e;
@@ -78,7 +88,8 @@ std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDe
         e.place = cursor.place();
         entries.push_back(std::move(e));
     }
-    return entries;
+    catalog.queries.shrink_to_fit();
+    return catalog;
 }
 
 std::vector<std::uint8_t> readCatalogProperties(const ValueContext& context, const TableDef& def,

@@ -1,9 +1,10 @@
 #pragma once
 // The catalog: the rows of MSysObjects (whose definition is always on page 2) that describe
-// tables. Its columns are found by name, not by position.
+// tables and saved queries. Its columns are found by name, not by position.
 //
 //   Type 1  local table; Id = its definition page
 //   Type 4  table linked through ODBC; has a local definition at Id, its rows are elsewhere
+//   Type 5  saved query; Id = the ObjectId of its rows in MSysQueries
 //   Type 6  table linked to another Access file (Database = file, ForeignName = table there)
 
 #include "platform/jet/table_cursor.h"
@@ -37,11 +38,25 @@ struct CatalogEntry {
     RecordPlace place; // where the entry's record lies in MSysObjects, to read its properties later
 };
 
+// A saved query: what the catalog says of it. Its design is in MSysQueries (saved_queries.h).
+struct QueryEntry {
+    std::string name;
+    std::int32_t id = 0;
+    std::uint32_t flags = 0;
+};
+
+// The entries of the catalog, in stored order: tables apart from saved queries, so that what
+// lists tables never meets a query.
+struct Catalog {
+    std::vector<CatalogEntry> tables;
+    std::vector<QueryEntry> queries;
+};
+
 inline constexpr std::uint32_t kCatalogPage = 2;
 
-// Every table entry, in stored order: the records of `catalog` (the definition on page 2)
-// through `cursor`, their values read within the context's budgets.
-std::vector<CatalogEntry> readCatalog(const ValueContext& context, const TableDef& catalog, TableCursor& cursor);
+// Every table and query entry: the records of `catalog` (the definition on page 2) through
+// `cursor`, their values read within the context's budgets.
+Catalog readCatalog(const ValueContext& context, const TableDef& catalog, TableCursor& cursor);
 
 // The property blob (LvProp) of the catalog record at `place`, read through a cursor on the
 // catalog's pages: one row, wherever it lies. Empty when it has none.

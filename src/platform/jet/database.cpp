@@ -39,7 +39,9 @@ Database::Database(std::shared_ptr<PageFile> file, std::string_view password)
     // One budget for all entries: their texts lie in different records and long values.
     Read read(*this);
     TableCursor cursor = cursorOn(catalog_);
-    tables_ = readCatalog(read.context, catalog_, cursor);
+    Catalog entries = readCatalog(read.context, catalog_, cursor);
+    tables_ = std::move(entries.tables);
+    queries_ = std::move(entries.queries);
 }
 
 std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)

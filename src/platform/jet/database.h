@@ -63,6 +63,8 @@ public:
 
     // Local and linked tables, system tables included, in catalog order.
     const std::vector<CatalogEntry>& tables() const { return tables_; }
+    // The saved queries' entries, in catalog order.
+    const std::vector<QueryEntry>& queries() const { return queries_; }
 
     // The definition of a local or ODBC-linked table (not of a table linked to another file).
     // Raises the same error again for a definition page that failed before.
@@ -104,6 +106,7 @@ private:
     std::uint64_t definitionPagesLeft_; // for all definitions read, those that failed included
     TableDef catalog_;
     std::vector<CatalogEntry> tables_;
+    std::vector<QueryEntry> queries_;
     std::map<std::int32_t, std::shared_ptr<const TableInfo>> cache_;
     std::map<std::int32_t, Error> failed_; // definitions that failed, by their first page
     std::map<std::uint32_t, std::shared_ptr<TablePages>> pages_; // by definition page
