@@ -1,28 +1,14 @@
 #include "platform/dao/database.h"
 
 #include "platform/dao/dao_error.h"
+#include "platform/dao/folded_name.h"
 #include "platform/dao/open_files.h"
 #include "platform/dao/password_store.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace kova::dao {
 namespace {
-
-// Names compared as the TableDefs collection orders them: byte by byte, ASCII letters without
-// regard to case.
-int compareFolded(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 struct ByFoldedName {
     bool operator()(const TableDef& table, std::string_view name) const { return compareFolded(table.name(), name) < 0; }

@@ -4,6 +4,7 @@
 // table of exactly that name, else the first one whose name differs only in case. Each table
 // costs a small, fixed amount of memory: its catalog entry is the engine's own.
 
+#include "platform/dao/database_design.h"
 #include "platform/dao/table_def.h"
 
 #include <filesystem>
@@ -42,6 +43,11 @@ public:
     // Raises DaoError (item not found) for an index out of range or a name not in the database.
     TableDef& tableDef(int index);
     TableDef& tableDef(std::string_view name);
+
+    // The relationships between the tables and the saved queries, read from the file at each
+    // call (database_design.h). They never raise: what cannot be read gives its error in its place.
+    Relations relations() const;
+    QueryDefs queryDefs() const;
 
     // Renews the budget for what records reach through pointers, in this file and the files its
     // links opened: for a person's request for one record (jet::Database::renewPointedBudget).

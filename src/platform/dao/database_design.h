@@ -12,7 +12,10 @@ namespace kova::dao {
 enum class JoinKind { Inner, LeftOuter, RightOuter };
 
 // One relationship of MSysRelationships: the primary ("one") table and its fields, the foreign
-// table and the fields that hold the key, in key order.
+// table and the fields that hold the key, in key order. Relationships that Access keeps between
+// its own tables (MSysNavPaneGroups and others) are given too, marked `system`. A relationship
+// whose rows disagree keeps its name, tables and flags and gives the reason in `error`, its
+// fields empty.
 struct Relation {
     std::string name;
     std::string table;
@@ -26,10 +29,12 @@ struct Relation {
     bool oneToOne = false;
     JoinKind join = JoinKind::Inner;
     std::uint32_t attributes = 0; // the stored flags as they are
+    bool system = false;          // between Access's own tables (names starting with "MSys")
+    std::string error;
 };
 
 struct Relations {
-    std::vector<Relation> relations;
+    std::vector<Relation> relations; // by name, without regard to case
     std::string error; // why MSysRelationships could not be read; empty when it was
 };
 
@@ -46,8 +51,10 @@ struct QueryDef {
     std::string error;
 };
 
+// Rows of MSysQueries that no catalog entry claims are given as a query named after their
+// ObjectId, with an error that says so: what the file holds is shown, not dropped.
 struct QueryDefs {
-    std::vector<QueryDef> queries; // by name, as Access lists them
+    std::vector<QueryDef> queries; // by name without regard to case, as Access lists them
     std::string error;             // why MSysQueries could not be read at all; empty when it was
 };
 

@@ -22,10 +22,31 @@ constexpr std::int64_t kCrosstabValue = 0, kCrosstabPivot = 1;
     throw Error(ErrorKind::Damaged, what);
 }
 
+// The words of the SQL grammar: a name that is one of them needs brackets.
+bool keyword(std::string_view name)
+{
+    static constexpr std::string_view words[] = {
+        "ALL", "ALTER", "AND", "AS", "ASC", "BETWEEN", "BY", "COLUMN", "CONSTRAINT", "CREATE", "DELETE", "DESC",
+        "DISTINCT", "DISTINCTROW", "DROP", "EXISTS", "FROM", "GROUP", "HAVING", "IN", "INDEX", "INNER", "INSERT",
+        "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE", "NOT", "NULL", "ON", "OPTION", "OR", "ORDER", "OUTER",
+        "OWNERACCESS", "PARAMETERS", "PERCENT", "PIVOT", "PRIMARY", "RIGHT", "SELECT", "SET", "TABLE", "TOP",
+        "TRANSFORM", "UNION", "UPDATE", "VALUES", "WHERE", "WITH"};
+    for (std::string_view w : words) {
+        if (w.size() != name.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < w.size() && same; ++i)
+            same = (name[i] & ~0x20) == w[i];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 // A name as Access writes it in SQL: as it is when it is a plain word, else in brackets.
 void appendName(std::string& out, std::string_view name)
 {
-    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9') && !keyword(name);
     for (char c : name)
         plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
     if (plain) {
@@ -388,7 +409,7 @@ std::string storedText(const Parts& p)
 std::string unionSql(const Parts& p)
 {
     if (p.tables.size() < 2)
-        bad("the union has " + std::to_string(p.tables.size()) + " parts");
+        bad("the union has fewer than two parts");
     const std::int64_t options = p.options ? p.options->flag : 0;
     const char* op = (options & kOptionDistinct) ? "\nUNION " : "\nUNION ALL ";
     std::string out;
