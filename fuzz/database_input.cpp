@@ -1,5 +1,6 @@
-// The database target: the input is listed as the table list lists it, then every record of every
-// table is read as the record viewer reads it, linked tables included.
+// The database target: the input is listed as the table list lists it, its relationships and
+// saved queries are read, then every record of every table is read as the record viewer reads
+// it, linked tables included.
 
 #include "inputs.h"
 
@@ -135,6 +136,9 @@ void readDatabase(std::span<const std::uint8_t> input)
         dao::DataControl data;
         const tables::TableListing listing = tables::listTables(path, data);
         dao::Database& database = *listing.database;
+        // The relationships and saved queries, read whole; what is damaged gives its error in place.
+        database.relations();
+        database.queryDefs();
         // Tables that read the same definition of the same file (links, shared definitions) have
         // the same records: those are read once.
         std::set<std::pair<const void*, const void*>> read;
