@@ -1,6 +1,8 @@
 #include "jet_test_support.h"
 
 #include "platform/jet/database.h"
+#include "platform/jet/relationships.h"
+#include "platform/jet/saved_queries.h"
 
 #include <fstream>
 #include <iterator>
@@ -56,6 +58,15 @@ std::uint64_t readEverything(const std::filesystem::path& path, const std::strin
         } catch (const Error&) {
             // A damaged table fails on its own; the other tables are still read.
         }
+    }
+    // The relationships and the saved queries, each failing on its own too.
+    try {
+        groupRelationships(readRelationshipRows(db));
+    } catch (const Error&) {
+    }
+    try {
+        assembleQueries(db.queries(), readQueryRows(db));
+    } catch (const Error&) {
     }
     return records;
 }

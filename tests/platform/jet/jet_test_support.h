@@ -27,7 +27,7 @@ private:
 };
 
 // Opens the database (with `password`) and reads every table definition, every record and every
-// value. Returns the number of records read; raises kova::jet::Error where the file is refused.
+// value, the relationships and the saved queries. Returns the number of records read; raises kova::jet::Error where the file is refused.
 std::uint64_t readEverything(const std::filesystem::path& path, const std::string& password = "");
 
 using kova::test::withinLimits;
