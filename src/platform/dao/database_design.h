@@ -13,7 +13,8 @@ enum class JoinKind { Inner, LeftOuter, RightOuter };
 
 // One relationship of MSysRelationships: the primary ("one") table and its fields, the foreign
 // table and the fields that hold the key, in key order. Relationships that Access keeps between
-// its own tables (MSysNavPaneGroups and others) are given too, marked `system`. A relationship
+// its own tables (MSysNavPaneGroups and others) are given too, marked `system`, as TableDefs
+// gives the system tables: a window that wants only the user's hides them. A relationship
 // whose rows disagree keeps its name, tables and flags and gives the reason in `error`, its
 // fields empty.
 struct Relation {

@@ -43,9 +43,14 @@ bool keyword(std::string_view name)
     return false;
 }
 
-// A name as Access writes it in SQL: as it is when it is a plain word, else in brackets.
+// A name as Access writes it in SQL: as it is when it is a plain word, else in brackets. Names
+// of objects cannot hold brackets: one that does is SQL text already, and stays as it is.
 void appendName(std::string& out, std::string_view name)
 {
+    if (name.find('[') != std::string_view::npos) {
+        out += name;
+        return;
+    }
     bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9') && !keyword(name);
     for (char c : name)
         plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
@@ -133,7 +138,7 @@ public:
         for (const QueryRow* t : p.tables) {
             const int node = add(Node{.table = t});
             const std::string& key = t->name2.empty() ? t->name1 : t->name2;
-            byName_.try_emplace(key, node);
+            byName_.try_emplace(folded(key), node);
             items_.push_back(node);
             placeOf_.push_back(static_cast<int>(items_.size()) - 1);
         }
@@ -183,9 +188,19 @@ private:
         return node;
     }
 
+    // Access compares names without regard to case.
+    static std::string folded(std::string_view name)
+    {
+        std::string out(name);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+
     int find(const std::string& name) const
     {
-        auto it = byName_.find(name);
+        auto it = byName_.find(folded(name));
         if (it == byName_.end())
             bad("a join names the table '" + name + "', which the query does not list");
         return it->second;
@@ -389,7 +404,11 @@ void appendParameters(std::string& out, const Parts& p)
             bad("the parameter '" + r.name1 + "' has the unknown type " + std::to_string(r.flag));
         if (i)
             out += ", ";
-        appendName(out, r.name1);
+        // A reference to a control (Forms!Orders!Day) stays a reference, not one name.
+        if (r.name1.find('!') != std::string::npos)
+            out += r.name1;
+        else
+            appendName(out, r.name1);
         out += ' ';
         out += type;
     }
