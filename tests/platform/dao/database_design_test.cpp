@@ -166,7 +166,8 @@ TEST(DatabaseDesignOfDamagedFiles, AQueryWhoseEntryLostItsRowsAndRowsWithoutAnEn
 {
     const std::string file = "jet4/jackcess-queryTestV2000.mdb";
     std::uint32_t id = 0;
-    for (const auto& q : kova::jet::Database(fixture(file)).queries())
+    const kova::jet::Database original(fixture(file));
+    for (const auto& q : original.queries())
         if (q.name == "DeleteQuery")
             id = static_cast<std::uint32_t>(q.id);
     // The catalog entry of DeleteQuery names another Id: its rows are nobody's.
