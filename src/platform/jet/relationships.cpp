@@ -25,6 +25,9 @@ bool systemName(std::string_view name)
 std::string check(std::vector<RelationshipRow>& rows)
 {
     const RelationshipRow& first = rows.front();
+    for (const RelationshipRow& r : rows)
+        if (!r.damage.empty())
+            return "a row cannot be read: " + r.damage;
     for (const RelationshipRow& r : rows) {
         if (r.flags != first.flags)
             return "its rows give different flags";
@@ -108,13 +111,17 @@ std::vector<RelationshipRow> readRelationshipRows(Database& db)
     forEachRecord(db, *info, [&](const RowData& data) {
         RelationshipRow r;
         r.name = textOf(db.value(*info, data, name));
-        r.flags = static_cast<std::uint32_t>(numberOf(db.value(*info, data, flags)));
-        r.columnCount = numberOf(db.value(*info, data, count));
-        r.position = numberOf(db.value(*info, data, position));
-        r.foreignTable = textOf(db.value(*info, data, object));
-        r.foreignColumn = textOf(db.value(*info, data, column));
-        r.table = textOf(db.value(*info, data, referenced));
-        r.column = textOf(db.value(*info, data, referencedColumn));
+        try {
+            r.flags = static_cast<std::uint32_t>(numberOf(db.value(*info, data, flags)));
+            r.columnCount = numberOf(db.value(*info, data, count));
+            r.position = numberOf(db.value(*info, data, position));
+            r.foreignTable = textOf(db.value(*info, data, object));
+            r.foreignColumn = textOf(db.value(*info, data, column));
+            r.table = textOf(db.value(*info, data, referenced));
+            r.column = textOf(db.value(*info, data, referencedColumn));
+        } catch (const Error& e) {
+            r = RelationshipRow{.name = r.name, .damage = e.what()};
+        }
         rows.push_back(std::move(r));
     });
     return rows;

@@ -38,6 +38,7 @@ struct RelationshipRow {
     std::string foreignColumn;
     std::string table;
     std::string column;
+    std::string damage; // why the row's other values cannot be read; its relationship fails with it
 };
 
 // One relationship: its columns in key order. A relationship whose rows disagree, or leave a
@@ -58,8 +59,9 @@ struct Relationship {
 // sorting each relationship's few rows).
 std::vector<Relationship> groupRelationships(std::vector<RelationshipRow> rows);
 
-// The rows of MSysRelationships, in stored order; none when the database has no such table.
-// Raises Error when the table cannot be read.
+// The rows of MSysRelationships, in stored order; none when the database has no such table. A
+// row whose name reads but whose other values do not carries the reason in `damage`. Raises
+// Error when the table cannot be read, or a row cannot be told apart by its name.
 std::vector<RelationshipRow> readRelationshipRows(Database& db);
 
 } // namespace kova::jet

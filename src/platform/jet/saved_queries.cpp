@@ -17,6 +17,9 @@ void build(SavedQuery& q, std::span<const QueryRow> rows)
         q.type = queryType(rows);
         if (rows.empty())
             throw Error(ErrorKind::Damaged, "MSysQueries holds no rows for it");
+        for (const QueryRow& r : rows)
+            if (!r.damage.empty())
+                throw Error(ErrorKind::Damaged, "a row of its design cannot be read: " + r.damage);
         q.sql = querySql(rows);
     } catch (const Error& e) {
         q.error = e.what();
@@ -93,12 +96,16 @@ std::vector<QueryRow> readQueryRows(Database& db)
     forEachRecord(db, *info, [&](const RowData& data) {
         QueryRow r;
         r.objectId = static_cast<std::int32_t>(numberOf(db.value(*info, data, objectId)));
-        r.attribute = numberOf(db.value(*info, data, attribute));
-        r.order = bytesOf(db.value(*info, data, order));
-        r.name1 = textOf(db.value(*info, data, name1));
-        r.name2 = textOf(db.value(*info, data, name2));
-        r.expression = textOf(db.value(*info, data, expression));
-        r.flag = numberOf(db.value(*info, data, flag));
+        try {
+            r.attribute = numberOf(db.value(*info, data, attribute));
+            r.order = bytesOf(db.value(*info, data, order));
+            r.name1 = textOf(db.value(*info, data, name1));
+            r.name2 = textOf(db.value(*info, data, name2));
+            r.expression = textOf(db.value(*info, data, expression));
+            r.flag = numberOf(db.value(*info, data, flag));
+        } catch (const Error& e) {
+            r = QueryRow{.objectId = r.objectId, .damage = e.what()};
+        }
         rows.push_back(std::move(r));
     });
     return rows;

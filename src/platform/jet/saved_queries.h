@@ -25,6 +25,7 @@ struct QueryRow {
     std::string name2;
     std::string expression;
     std::int64_t flag = 0;
+    std::string damage; // why the row's other values cannot be read; its query fails with it
 };
 
 // A saved query with its SQL rebuilt from its rows (query_sql.h). A query whose rows cannot make
@@ -43,8 +44,9 @@ struct SavedQuery {
 // not lost. Linear in the rows' size (plus sorting them).
 std::vector<SavedQuery> assembleQueries(const std::vector<QueryEntry>& entries, std::vector<QueryRow> rows);
 
-// The rows of MSysQueries, in stored order; none when the database has no such table. Raises
-// Error when the table cannot be read.
+// The rows of MSysQueries, in stored order; none when the database has no such table. A row
+// whose ObjectId reads but whose other values do not carries the reason in `damage`. Raises
+// Error when the table cannot be read, or a row cannot be told apart by its ObjectId.
 std::vector<QueryRow> readQueryRows(Database& db);
 
 } // namespace kova::jet

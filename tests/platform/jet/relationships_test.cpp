@@ -104,6 +104,8 @@ TEST(Relationships, DamagedRowsGiveTheirErrorInTheirPlace)
         {"counts that differ", {row("R", 2, 0, "a"), row("R", 3, 1, "b")}, "its rows give different column counts"},
         {"tables that differ", {row("R", 2, 0, "a"), row("R", 2, 1, "b", "Shops")}, "its rows name different tables"},
         {"flags that differ", {row("R", 2, 0, "a"), row("R", 2, 1, "b", "Orders", 0)}, "its rows give different flags"},
+        {"a row whose values cannot be read", {row("R", 2, 0, "a"), {.name = "R", .damage = "a memo points outside"}},
+         "a row cannot be read: a memo points outside"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -242,6 +242,8 @@ TEST(SavedQueries, DamagedRowsGiveTheirErrorInTheirPlace)
         {"a crosstab without a column heading", {row(1, "", "", "", 6), row(5, "t"), row(6, "", "", "Count(*)")},
          "the crosstab has no column heading"},
         {"a union of one part", {row(1, "", "", "", 9), row(5, "", "X", "SELECT 1")}, "the union has fewer than two parts"},
+        {"a row whose values cannot be read", {row(5, "t"), QueryRow{.damage = "a memo points outside"}},
+         "a row of its design cannot be read: a memo points outside"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
