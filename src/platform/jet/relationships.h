@@ -30,15 +30,15 @@ inline constexpr std::uint32_t kRelationLeft = 0x1000000;      // left outer joi
 inline constexpr std::uint32_t kRelationRight = 0x2000000;     // right outer join in new queries
 
 struct RelationshipRow {
-    std::string name;
+    std::string name{};
     std::uint32_t flags = 0;
     std::int64_t columnCount = 0;
     std::int64_t position = 0;
-    std::string foreignTable;
-    std::string foreignColumn;
-    std::string table;
-    std::string column;
-    std::string damage; // why the row's other values cannot be read; its relationship fails with it
+    std::string foreignTable{};
+    std::string foreignColumn{};
+    std::string table{};
+    std::string column{};
+    std::string damage{}; // why the row's other values cannot be read; its relationship fails with it
 };
 
 // One relationship: its columns in key order. A relationship whose rows disagree, or leave a

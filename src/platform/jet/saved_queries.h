@@ -20,12 +20,12 @@ namespace kova::jet {
 struct QueryRow {
     std::int32_t objectId = 0;
     std::int64_t attribute = 0;
-    std::vector<std::uint8_t> order;
-    std::string name1;
-    std::string name2;
-    std::string expression;
+    std::vector<std::uint8_t> order{};
+    std::string name1{};
+    std::string name2{};
+    std::string expression{};
     std::int64_t flag = 0;
-    std::string damage; // why the row's other values cannot be read; its query fails with it
+    std::string damage{}; // why the row's other values cannot be read; its query fails with it
 };
 
 // A saved query with its SQL rebuilt from its rows (query_sql.h). A query whose rows cannot make
