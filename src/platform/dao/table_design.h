@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kova::dao {
@@ -19,6 +20,13 @@ struct Property {
     jet::Value value;
 };
 using Properties = std::vector<Property>;
+
+// The value of the property `name` (compared without regard to case, as Access names them), or
+// null when none is stored. Values keep their stored data type: Required and AllowZeroLength are
+// bool, DecimalPlaces and TextFormat std::uint8_t, DefaultValue, ValidationRule, ValidationText,
+// Description, Caption, Format, InputMask and Expression std::string, ResultType std::uint8_t
+// (the stored column type code).
+const jet::Value* findProperty(const Properties& properties, std::string_view name);
 
 enum class AutoNumber { None, Increment, Random, ReplicationId };
 
@@ -43,16 +51,20 @@ struct IndexColumn {
     bool descending = false;
 };
 
-// What a foreign-key index refers to, with its relationship's rules.
+// What a foreign-key index refers to, with its relationship's rules. Both tables of an enforced
+// relationship hold such an index, each referring to the other's.
 struct IndexReference {
-    std::string table;
-    std::string index;
-    bool enforced = false;
+    std::string table;         // empty when no table of the catalog has the definition it names
+    std::string index;         // empty when that table has no such index, or its indexes cannot be read
+    bool primaryTable = false; // this index is on the relationship's primary ("one") table
+    bool enforced = false;     // foreign-key indexes exist for enforced relationships only
     bool cascadeUpdates = false;
     bool cascadeDeletes = false;
     bool cascadeNull = false;
 };
 
+// Flags and columns are those of the physical index that the index uses, which other indexes of
+// the same columns may share.
 struct IndexDesign {
     std::string name;
     bool primaryKey = false;
@@ -67,8 +79,9 @@ struct TableDesign {
     std::vector<FieldDesign> fields; // in the order of TableDef::fields
     Properties properties;           // the table's own (Description, ValidationRule, ...)
     std::string propertiesError;     // why the properties could not be read; empty when they were
-    std::vector<IndexDesign> indexes;
-    std::string indexesError;        // why the indexes could not be read; empty when they were
+    std::vector<IndexDesign> indexes; // by their numbers, the foreign-key indexes of relationships included
+    std::string indexesError;        // why the indexes (none given), or what a foreign-key index refers to
+                                     // (the indexes given), could not be read; empty when they were
 };
 
 } // namespace kova::dao
