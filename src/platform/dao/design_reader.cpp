@@ -82,7 +82,7 @@ std::vector<FieldDesign> readFields(const jet::TableInfo& table, bool jet3)
         f.columnNumber = c.number;
         f.type = fieldType(table, i);
         f.size = fieldSize(c, f.type, jet3);
-        if (f.type == kDecimal && !c.calculated()) {
+        if (f.type == kDecimal && c.type == jet::kNumeric) {
             f.precision = c.precision;
             f.scale = c.scale;
         }

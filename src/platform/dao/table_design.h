@@ -34,13 +34,14 @@ struct FieldDesign {
     std::string name;
     int columnNumber = 0;  // the stored column number: the order of creation, deleted ones counted
     int type = 0;          // Field.Type (field_type.h)
-    int size = 0;          // Text: characters; fixed-size types: bytes; Memo, OLE, complex: 0
+    int size = 0;          // Text: characters; Binary and fixed-size types: bytes (Decimal 16);
+                           // Memo, OLE, complex: 0. A calculated field: that of its result type
     int precision = 0;     // Decimal only
     int scale = 0;         // Decimal only
     bool required = false; // the Required property
-    AutoNumber autoNumber = AutoNumber::None;
-    bool hyperlink = false;
-    bool richText = false;
+    AutoNumber autoNumber = AutoNumber::None; // Random: an incrementing Long whose DefaultValue is GenUniqueID()
+    bool hyperlink = false; // a Memo with the hyperlink flag
+    bool richText = false;  // the TextFormat property is 1
     std::string expression; // of a calculated field, as stored
     int resultType = 0;     // of a calculated field: the Field.Type of its result
     Properties properties;  // every stored property of the field, in stored order

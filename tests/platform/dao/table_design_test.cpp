@@ -214,6 +214,8 @@ TEST(DesignFixture, CalculatedFields)
     const dao::FieldDesign& decimal = field(design, "Popularity");
     EXPECT_EQ(decimal.precision, 18);
     EXPECT_EQ(decimal.scale, 6);
+    // A calculated Decimal's descriptor holds no precision.
+    EXPECT_EQ(field(design, "WeeklySalary").precision, 0);
     EXPECT_EQ(field(design, "ID").autoNumber, dao::AutoNumber::Increment);
     EXPECT_EQ(field(design, "FirstName").size, 255);
     // AllNames stores TextFormat 0: plain text.
