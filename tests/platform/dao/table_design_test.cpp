@@ -291,6 +291,35 @@ private:
     std::string bytes_;
 };
 
+// No file at hand has a hyperlink: one Memo descriptor of a copy gets the hyperlink flag (0x80).
+TEST(DesignFixture, HyperlinkFlagOfAMemo)
+{
+    const fs::path original = kova::test::fixture("ace/jackcess-complexDataTestV2007.accdb");
+    Patched patched(original);
+    {
+        jet::Database database(original);
+        const auto entry = std::find_if(database.tables().begin(), database.tables().end(),
+                                        [](const jet::CatalogEntry& e) { return e.name == "Table1"; });
+        ASSERT_NE(entry, database.tables().end());
+        const auto info = database.table(*entry);
+        const auto& columns = info->def.columns;
+        const auto memo = std::find_if(columns.begin(), columns.end(),
+                                       [](const jet::Column& c) { return c.name == "memo-data"; });
+        ASSERT_NE(memo, columns.end());
+        constexpr std::size_t kJet4Body = 0x3F, kRealEntry = 12, kDescriptor = 25, kFlags = 15;
+        const std::size_t flags = std::size_t{info->def.page} * database.format().pageSize + kJet4Body
+                                  + info->def.realIndexes * kRealEntry
+                                  + static_cast<std::size_t>(memo - columns.begin()) * kDescriptor + kFlags;
+        patched.bytes().at(flags) = static_cast<char>(patched.bytes().at(flags) | 0x80);
+    }
+    kova::test::ScratchFolder folder;
+    const dao::TableDesign design = designOf(patched.write(folder), "Table1");
+    EXPECT_TRUE(field(design, "memo-data").hyperlink);
+    EXPECT_EQ(field(design, "memo-data").type, dao::kMemo);
+    EXPECT_FALSE(field(design, "append-memo-data").hyperlink);
+    EXPECT_FALSE(field(design, "memo-data").richText);
+}
+
 // Where Table1's and Table2's designs lie in jackcess-indexTestV2007.accdb, read through the engine.
 struct Layout {
     std::size_t table1 = 0;       // file offset of Table1's definition
