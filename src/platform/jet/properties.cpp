@@ -8,6 +8,10 @@
 namespace kova::jet {
 namespace {
 
+// Entries name their property by a u16 index into the name list: names past it are never named,
+// and a list of empty names would otherwise take some 16 times the blob's size.
+constexpr std::size_t kMaxNameIndex = 0xFFFF;
+
 // A property value of data type `type`; a fixed-size type's value must hold its bytes.
 Value propertyValue(Bytes v, std::uint8_t type, bool jet3, std::uint16_t codePage)
 {
@@ -67,6 +71,8 @@ std::vector<PropertyBlock> readProperties(Bytes blob, std::uint16_t codePage)
         at += length;
         if (type == 0x80) {
             for (std::size_t p = 0; p < chunk.size();) {
+                if (names.size() > kMaxNameIndex)
+                    damaged(page, "a property blob lists more names than its entries can name");
                 const std::size_t n = chunk.u16(p);
                 names.push_back(name(chunk.sub(p + 2, n)));
                 p += 2 + n;
@@ -118,7 +124,7 @@ std::map<std::string, std::uint8_t> readResultTypes(Bytes blob, std::uint16_t co
         Bytes chunk = blob.sub(at + 6, length - 6);
         at += length;
         if (type == 0x80) {
-            for (std::size_t p = 0; chunk.has(p, 2);) {
+            for (std::size_t p = 0; chunk.has(p, 2) && names.size() <= kMaxNameIndex;) {
                 const std::size_t n = chunk.u16(p);
                 if (!chunk.has(p + 2, n))
                     break;

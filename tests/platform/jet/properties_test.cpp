@@ -167,8 +167,11 @@ TEST(Properties, DamagedBlobsAreRefused)
     // One long name, named by as many 8-byte entries as fit in a chunk: copies of it would take
     // some 30 times the blob's size.
     ByteString repeated;
-    for (int i = 0; i < 8000; ++i)
-        repeated = repeated + typed(0x09, 3, {});
+    for (int i = 0; i < 8000; ++i) {
+        const ByteString one = typed(0x09, 3, {});
+        repeated.insert(repeated.end(), one.begin(), one.end());
+    }
+    const ByteString emptyNames(2 * 0x10001, 0x00); // each a u16 length of 0
     const Case cases[] = {
         {"UnknownHeader", bytesOf(std::string_view("XYZ\0", 4)) + kNames, "unknown header"},
         {"ChunkPastTheBlob", kJet4 + kNames + le32(400) + le16(0), "chunk passes the end"},
@@ -189,6 +192,8 @@ TEST(Properties, DamagedBlobsAreRefused)
          kJet4 + names({utf16(u"A"), utf16(u"B"), utf16(u"C"), utf16(std::u16string(2000, u'x'))})
              + block(0x00, {}, repeated),
          "repeat long names"},
+        // Entries name properties by a u16 index: a longer list names nothing more.
+        {"MoreNamesThanIndexes", kJet4 + chunk(0x80, emptyNames), "more names than its entries can name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
