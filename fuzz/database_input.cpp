@@ -1,12 +1,13 @@
 // The database target: the input is listed as the table list lists it, its relationships and
-// saved queries are read, then every record of every table is read as the record viewer reads
-// it, linked tables included.
+// saved queries are read, then every table's design (fields, properties, indexes) is read and
+// every record of every table is read as the record viewer reads it, linked tables included.
 
 #include "inputs.h"
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/record_count.h"
+#include "platform/dao/table_design.h"
 #include "tables/table_listing.h"
 #include "viewer/value_text.h"
 
@@ -146,6 +147,10 @@ void readDatabase(std::span<const std::uint8_t> input)
             dao::TableDef& table = database.tableDef(i);
             try {
                 table.fields();
+                // Damaged properties or indexes are errors within the design, never raised.
+                const dao::TableDesign design = table.design();
+                if (design.fields.size() != table.fields().size())
+                    throw std::logic_error("a design whose fields are not the table's");
                 if (!read.emplace(table.recordsKey()).second)
                     continue;
                 data.recordSource = table.name();

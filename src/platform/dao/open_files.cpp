@@ -109,7 +109,7 @@ TableSource OpenFiles::linkedSource(const jet::CatalogEntry& link)
                                                 + "' in '" + source.database
                                                 + "', which is a linked table itself; links are followed one level only.");
     try {
-        return TableSource{linked->database, linked->database->table(*entry)};
+        return TableSource{linked->database, linked->database->table(*entry), entry};
     } catch (const jet::Error& e) {
         throw fromEngine(e);
     }

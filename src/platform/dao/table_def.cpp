@@ -1,6 +1,7 @@
 #include "platform/dao/table_def.h"
 
 #include "platform/dao/dao_error.h"
+#include "platform/dao/design_reader.h"
 #include "platform/dao/open_files.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/table_source.h"
@@ -57,7 +58,7 @@ TableSource TableDef::definition()
     if (entry_->type == jet::ObjectType::LinkedTable)
         return files_->linkedSource(*entry_);
     try {
-        return TableSource{files_->database(), files_->database()->table(*entry_)};
+        return TableSource{files_->database(), files_->database()->table(*entry_), entry_};
     } catch (const jet::Error& e) {
         throw fromEngine(e);
     }
@@ -78,6 +79,11 @@ std::pair<const void*, const void*> TableDef::recordsKey()
 {
     const TableSource s = source();
     return {s.database.get(), s.table.get()};
+}
+
+TableDesign TableDef::design()
+{
+    return readDesign(definition());
 }
 
 const std::vector<FieldDef>& TableDef::fields()

@@ -4,6 +4,8 @@
 // or records are first asked for, so that a missing link never fails the opening of the database
 // (OpenFiles follows the link).
 
+#include "platform/dao/table_design.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,8 +42,16 @@ public:
 
     const std::string& name() const;
     std::uint32_t attributes() const;
-    // Raises DaoError when the table's definition cannot be read (a damaged page, a missing link).
+    // In design order (the order of the definition's column descriptors, as Access shows them,
+    // not the order of the columns' numbers). Raises DaoError when the table's definition cannot
+    // be read (a damaged page, a missing link).
     const std::vector<FieldDef>& fields();
+    // The table's design, read anew at each call and not kept: the fields in the order of fields()
+    // with their properties, the table's properties and its indexes. A table linked to another
+    // Access file gives the design of the table there; one linked through ODBC, its local
+    // definition. Raises DaoError as fields() does; damaged properties or indexes leave their
+    // error in the design instead.
+    TableDesign design();
     // A record set on the table's records, the one way to them. Raises DaoError for an ODBC link,
     // a link that cannot be followed, or records that cannot be read.
     std::unique_ptr<Recordset> openRecordset();

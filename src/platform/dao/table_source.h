@@ -11,6 +11,7 @@ namespace kova::dao {
 struct TableSource {
     std::shared_ptr<jet::Database> database;
     std::shared_ptr<const jet::TableInfo> table;
+    const jet::CatalogEntry* entry = nullptr; // the table's entry in database's catalog, for its properties
 };
 
 } // namespace kova::dao

@@ -3,6 +3,8 @@
 #include "platform/jet/properties.h"
 #include "platform/jet/row.h"
 
+#include <algorithm>
+
 namespace kova::jet {
 
 Database::Read::Read(Database& db)
@@ -92,15 +94,57 @@ std::shared_ptr<const TableInfo> Database::readTable(const CatalogEntry& entry)
             info->complexTypes[i] = complexTypeTable(c.complexId);
     }
     if (calculated) {
-        Read read(*this);
-        TableCursor cursor = cursorOn(catalog_);
-        std::vector<std::uint8_t> blob = readCatalogProperties(read.context, catalog_, cursor, entry.place);
+        std::vector<std::uint8_t> blob = properties(entry);
         const auto types = readResultTypes(Bytes(blob), codePage());
         for (std::size_t i = 0; i < n; ++i)
             if (auto it = types.find(info->def.columns[i].name); it != types.end())
                 info->resultTypes[i] = it->second;
     }
     return info;
+}
+
+std::shared_ptr<const IndexDefs> Database::indexes(const TableInfo& table)
+{
+    const std::uint32_t page = table.def.page;
+    if (auto it = indexes_.find(page); it != indexes_.end())
+        return it->second;
+    if (auto it = failedIndexes_.find(page); it != failedIndexes_.end())
+        throw it->second;
+    try {
+        // The chain was read whole before, so the same pages are read again, and no more.
+        std::uint64_t pagesLeft = table.def.pages;
+        std::uint32_t pages = 0;
+        const std::vector<std::uint8_t> body = readTableDefBytes(*file_, page, pages, pagesLeft);
+        auto defs = std::make_shared<const IndexDefs>(readIndexDefs(Bytes(body, page), format(), codePage(), table.def));
+        indexes_.emplace(page, defs);
+        return defs;
+    } catch (const Error& e) {
+        failedIndexes_.emplace(page, e);
+        throw;
+    }
+}
+
+std::vector<std::uint8_t> Database::properties(const CatalogEntry& entry)
+{
+    Read read(*this);
+    TableCursor cursor = cursorOn(catalog_);
+    return readCatalogProperties(read.context, catalog_, cursor, entry.place);
+}
+
+const CatalogEntry* Database::tableAt(std::int32_t page)
+{
+    if (!byIdSorted_) {
+        // A table linked to another file has no definition here, whatever its Id.
+        for (std::size_t i = 0; i < tables_.size(); ++i)
+            if (tables_[i].type != ObjectType::LinkedTable)
+                byId_.emplace_back(tables_[i].id, i);
+        std::sort(byId_.begin(), byId_.end());
+        byIdSorted_ = true;
+    }
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), std::make_pair(page, std::size_t{0}));
+    if (it == byId_.end() || it->first != page)
+        return nullptr;
+    return &tables_[it->second];
 }
 
 TableCursor Database::cursor(const TableInfo& table)

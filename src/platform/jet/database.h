@@ -17,6 +17,7 @@
 
 #include "platform/jet/catalog.h"
 #include "platform/jet/header.h"
+#include "platform/jet/index_def.h"
 #include "platform/jet/page_file.h"
 #include "platform/jet/row.h"
 #include "platform/jet/table_cursor.h"
@@ -70,6 +71,19 @@ public:
     // Raises the same error again for a definition page that failed before.
     std::shared_ptr<const TableInfo> table(const CatalogEntry& entry);
 
+    // The index definitions of a table read by table(): its definition pages are read again the
+    // first time (indexes are not read with every table), and what comes of it is kept. Raises
+    // Damaged, each time, for a damaged index section, which leaves the table's records readable.
+    std::shared_ptr<const IndexDefs> indexes(const TableInfo& table);
+
+    // The property blob (MSysObjects.LvProp) of a catalog entry, as stored; empty when it has
+    // none. Raises Damaged when the catalog record or its long value cannot be read.
+    std::vector<std::uint8_t> properties(const CatalogEntry& entry);
+
+    // The table whose definition starts at `page` (its catalog Id), or null. The first call
+    // sorts the catalog's Ids, kept for the later ones.
+    const CatalogEntry* tableAt(std::int32_t page);
+
     // A cursor on the table's records. The table's pages and their record counts are kept for
     // the life of the database, so a table opened again moves without counting again.
     TableCursor cursor(const TableInfo& table);
@@ -107,8 +121,12 @@ private:
     TableDef catalog_;
     std::vector<CatalogEntry> tables_;
     std::vector<QueryEntry> queries_;
+    std::vector<std::pair<std::int32_t, std::size_t>> byId_; // (Id, place in tables_), sorted; built by tableAt
+    bool byIdSorted_ = false;
     std::map<std::int32_t, std::shared_ptr<const TableInfo>> cache_;
     std::map<std::int32_t, Error> failed_; // definitions that failed, by their first page
+    std::map<std::uint32_t, std::shared_ptr<const IndexDefs>> indexes_; // by definition page
+    std::map<std::uint32_t, Error> failedIndexes_;
     std::map<std::uint32_t, std::shared_ptr<TablePages>> pages_; // by definition page
     std::uint64_t cachedPages_ = 0;                              // entries in pages_
     std::uint64_t definitionPages_ = 0; // pages of the definitions in cache_

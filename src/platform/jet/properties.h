@@ -8,15 +8,35 @@
 //   u16 entry length, u8 flag, u8 data type, u16 name index, u16 value length, value.
 
 #include "platform/jet/bytes.h"
+#include "platform/jet/value.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kova::jet {
 
 // The "ResultType" property of each calculated column, by column name. Entries that do not fit
 // their chunk end the parse; what was read by then is kept.
 std::map<std::string, std::uint8_t> readResultTypes(Bytes blob, std::uint16_t codePage);
+
+struct StoredProperty {
+    std::string name;
+    std::uint8_t type = 0; // the value's data type, a column type code
+    Value value;           // of that type; text in UTF-8, a type without a decoding as Binary
+};
+
+// The properties of one object: "" for the table itself, else a column's name.
+struct PropertyBlock {
+    std::string object;
+    std::vector<StoredProperty> properties; // in stored order
+};
+
+// Every value block of the blob, in stored order (an object may have more than one). Unlike
+// readResultTypes, the whole blob must be sound: raises Damaged for an unknown header, a chunk,
+// entry or value that passes its end, a name index past the name list, or a value shorter than
+// its type. An empty blob has no blocks.
+std::vector<PropertyBlock> readProperties(Bytes blob, std::uint16_t codePage);
 
 } // namespace kova::jet

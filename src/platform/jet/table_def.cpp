@@ -5,11 +5,10 @@
 #include <unordered_set>
 
 namespace kova::jet {
-namespace {
 
-// The whole definition: the first page, then bytes 8.. of each continuation page. Each page is
-// taken once, so a chain that loops ends, and each is taken from `pagesLeft`.
-std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first, std::uint32_t& pages, std::uint64_t& pagesLeft)
+// Each page is taken once, so a chain that loops ends.
+std::vector<std::uint8_t> readTableDefBytes(PageFile& file, std::uint32_t first, std::uint32_t& pages,
+                                            std::uint64_t& pagesLeft)
 {
     std::vector<std::uint8_t> body;
     std::unordered_set<std::uint32_t> seen;
@@ -32,25 +31,24 @@ std::vector<std::uint8_t> assemble(PageFile& file, std::uint32_t first, std::uin
     return body;
 }
 
-} // namespace
-
 TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePage, std::uint32_t page,
                       std::uint64_t& pagesLeft)
 {
     TableDef def;
     def.page = page;
-    std::vector<std::uint8_t> body = assemble(file, page, def.pages, pagesLeft);
+    std::vector<std::uint8_t> body = readTableDefBytes(file, page, def.pages, pagesLeft);
     Bytes b(body, page);
 
     def.storedRowCount = b.u32(format.tdefRowCount);
     def.maxColumns = b.u16(format.tdefMaxColumns);
     def.varColumns = b.u16(format.tdefVarColumns);
     const std::uint16_t columnCount = b.u16(format.tdefColumns);
-    const std::uint32_t realIndexes = b.u32(format.tdefRealIndexes);
+    def.realIndexes = b.u32(format.tdefRealIndexes);
+    def.logicalIndexes = b.u32(format.tdefLogicalIndexes);
     def.ownedPages = b.u32(format.tdefOwnedPages);
 
     // Check the sizes against the bytes at hand before anything is allocated from them.
-    std::uint64_t at = format.tdefBody + std::uint64_t{realIndexes} * format.realIndexEntry;
+    std::uint64_t at = format.tdefBody + std::uint64_t{def.realIndexes} * format.realIndexEntry;
     const std::uint64_t descriptors = std::uint64_t{columnCount} * format.columnSize;
     if (at + descriptors > b.size())
         damaged(page, "a table definition is shorter than its columns");
@@ -92,6 +90,7 @@ TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePa
         }
         at += length;
     }
+    def.indexesAt = at;
     return def;
 }
 

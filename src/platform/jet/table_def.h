@@ -7,7 +7,7 @@
 //   per real index: 8 / 12 bytes
 //   column descriptors: 18 / 25 bytes each
 //   column names: u8 length + code-page bytes / u16 length + UTF-16LE
-//   index definitions and names (not needed for reading rows)
+//   index definitions and names (index_def.h; not needed for reading rows, read on request)
 
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"
@@ -62,6 +62,9 @@ struct TableDef {
     std::uint16_t maxColumns = 0;
     std::uint16_t varColumns = 0;
     std::uint32_t ownedPages = 0;     // row pointer to the usage map of the data pages
+    std::uint32_t realIndexes = 0;    // as stored; checked against the bytes when indexes are read
+    std::uint32_t logicalIndexes = 0;
+    std::uint64_t indexesAt = 0;      // offset of the index sections: past the column names
     std::vector<Column> columns;      // in descriptor order, as Access shows them
 };
 
@@ -70,5 +73,11 @@ struct TableDef {
 // bounds what all its definitions read together, those that fail included.
 TableDef readTableDef(PageFile& file, const Format& format, std::uint16_t codePage, std::uint32_t page,
                       std::uint64_t& pagesLeft);
+
+// The bytes of the definition that starts at `page`: the first page whole, then bytes 8.. of each
+// continuation page. `pages` receives the pages it took, each taken from `pagesLeft`; raises
+// Damaged for a broken chain, a page of another kind, or a chain longer than `pagesLeft`.
+std::vector<std::uint8_t> readTableDefBytes(PageFile& file, std::uint32_t page, std::uint32_t& pages,
+                                            std::uint64_t& pagesLeft);
 
 } // namespace kova::jet

@@ -5,6 +5,7 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
+#include "platform/dao/table_design.h"
 #include "platform/dao/workspace.h"
 #include "support/scratch.h"
 
@@ -166,6 +167,46 @@ TEST(LinkedTable, MissingLinkedFileFailsOnlyThatTable)
     }
 }
 
+std::vector<std::string> designSummary(const kova::dao::TableDesign& design)
+{
+    std::vector<std::string> out;
+    for (const auto& f : design.fields)
+        out.push_back("field " + f.name + "#" + std::to_string(f.columnNumber) + " "
+                      + std::to_string(f.properties.size()) + " properties");
+    for (const auto& index : design.indexes) {
+        std::string line = "index " + index.name + (index.primaryKey ? " primary" : "") + " (";
+        for (const auto& c : index.columns)
+            line += c.name + " ";
+        out.push_back(line + ")");
+    }
+    out.push_back(std::to_string(design.properties.size()) + " table properties");
+    out.push_back(design.propertiesError + design.indexesError);
+    return out;
+}
+
+// The design of a table linked to another Access file is that of the table there, fields,
+// properties and indexes; without the file it is an error, as the fields are.
+TEST(LinkedTable, DesignIsTheLinkedFilesTable)
+{
+    kova::test::ScratchFolder linking;
+    const fs::path linker = linking.path() / "linker.accdb";
+    copyTo(kLinker, linker);
+    DriveZ drive(std::nullopt);
+    try {
+        auto database = kova::dao::DBEngine::workspace(0).openDatabase(linker.string());
+        EXPECT_THROW(database->tableDef("Table2").design(), DaoError);
+        copyTo(kLinkee, linking.path() / "linkeeTest.accdb");
+        auto again = kova::dao::DBEngine::workspace(0).openDatabase(linker.string());
+        const kova::dao::TableDesign linked = again->tableDef("Table2").design();
+        const kova::dao::TableDesign direct =
+            kova::dao::DBEngine::workspace(0).openDatabase(kLinkee.string())->tableDef("Table1").design();
+        EXPECT_EQ(designSummary(linked), designSummary(direct));
+        EXPECT_EQ(designSummary(linked).at(2), "index PrimaryKey primary (ID )");
+    } catch (const DaoError& e) {
+        ADD_FAILURE() << "DaoError " << e.number() << ": " << e.description();
+    }
+}
+
 // An ODBC link has a local definition, so its fields list; its records are out of reach.
 TEST(LinkedTable, OdbcLinkListsFieldsButHasNoRecords)
 {
@@ -181,6 +222,16 @@ TEST(LinkedTable, OdbcLinkListsFieldsButHasNoRecords)
     EXPECT_EQ(fields.front().name, "ID");
     EXPECT_EQ(fields[1].name, "Kund f\xc3\xb6retag");
     EXPECT_EQ(fields.back().name, "Web status");
+
+    // Its design is the local definition's, with the properties of its own catalog entry.
+    const kova::dao::TableDesign design = table.design();
+    ASSERT_EQ(design.fields.size(), 20u);
+    EXPECT_EQ(design.fields[1].name, "Kund f\xc3\xb6retag");
+    ASSERT_EQ(design.indexes.size(), 5u);
+    EXPECT_EQ(design.indexes[0].name, "aaaaaOrdrar_PK");
+    EXPECT_TRUE(design.indexes[0].primaryKey);
+    EXPECT_FALSE(design.properties.empty());
+    EXPECT_EQ(design.propertiesError + design.indexesError, "");
 
     kova::dao::DataControl control;
     control.databaseName = file.string();
