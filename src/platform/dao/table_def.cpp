@@ -38,6 +38,13 @@ std::uint32_t TableDef::attributes() const
     return attributes;
 }
 
+std::optional<LinkTarget> TableDef::link() const
+{
+    if (!entry_->link)
+        return std::nullopt;
+    return LinkTarget{entry_->link->database, entry_->link->foreignName, entry_->link->connect};
+}
+
 const std::string& TableDef::name() const
 {
     return entry_->name;

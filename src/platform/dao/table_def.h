@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,13 @@ namespace kova::dao {
 inline constexpr std::uint32_t kSystemObject = 0x80000002;
 inline constexpr std::uint32_t kAttachedTable = 0x40000000;
 inline constexpr std::uint32_t kAttachedOdbc = 0x20000000;
+
+// Where a linked table's records are: a table of another Access file, or of an ODBC source.
+struct LinkTarget {
+    std::string database; // the file as the link names it (empty for an ODBC source)
+    std::string table;    // the table's name there
+    std::string connect;  // the stored connect string
+};
 
 struct FieldDef {
     std::string name;
@@ -42,6 +50,8 @@ public:
 
     const std::string& name() const;
     std::uint32_t attributes() const;
+    // What a linked table names as its source, as stored; nothing for a local table.
+    std::optional<LinkTarget> link() const;
     // In design order (the order of the definition's column descriptors, as Access shows them,
     // not the order of the columns' numbers). Raises DaoError when the table's definition cannot
     // be read (a damaged page, a missing link).

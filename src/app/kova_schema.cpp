@@ -1,0 +1,107 @@
+// kova-schema: the whole structure of a database as one JSON document on standard output.
+//
+//   kova-schema [--password-stdin] DATABASE
+//
+// The document (docs/schema-format.md) gives the user tables with their fields in Access's
+// order, their properties and indexes, the relationships and the saved queries; a part that
+// cannot be read carries its error in its place. DATABASE is a path as a user gives it (a
+// Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
+// standard error when the database does not open or the document cannot be written, 2 on a
+// wrong command line, 3 on a fault of this program.
+
+#include "app/terminal_text.h"
+#include "platform/dao/password_store.h"
+#include "platform/dao/workspace.h"
+#include "platform/failure/failure.h"
+#include "schema/json_text.h"
+#include "schema/schema_document.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace kova;
+using app::terminalSafe;
+
+constexpr const char* kUsage = "usage: kova-schema [--password-stdin] DATABASE\n";
+
+struct Options {
+    bool passwordFromStdin = false;
+    std::string database;
+};
+
+std::optional<Options> parse(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> operands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--password-stdin") {
+            options.passwordFromStdin = true;
+        } else if (argument == "--") {
+            operands.insert(operands.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (argument.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            operands.emplace_back(argument);
+        }
+    }
+    if (operands.size() != 1)
+        return std::nullopt;
+    options.database = operands[0];
+    return options;
+}
+
+// Writes all of `text` to standard output; false with errno set when it cannot.
+bool writeAll(std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    try {
+        if (options->passwordFromStdin)
+            dao::rememberPasswordLine(std::cin, options->database);
+        std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
+        if (!writeAll(schema::jsonText(schema::schemaDocument(*database)))) {
+            std::cerr << "kova-schema: Cannot write standard output: " << std::strerror(errno) << '\n';
+            return 1;
+        }
+    } catch (const Failure& e) {
+        std::cerr << "kova-schema: " << terminalSafe(e.what()) << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        // Not a failure of the database but a fault of this program: said as such.
+        std::cerr << "kova-schema: internal error: " << terminalSafe(e.what()) << '\n';
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+#include "schema/json_text.h"
+
+#include "export/json_lines_writer.h"
+
+namespace kova::schema {
+namespace {
+
+void append(std::string& out, const nlohmann::ordered_json& value, int depth)
+{
+    const auto newLine = [&](int level) {
+        out += '\n';
+        out.append(static_cast<std::size_t>(level) * 2, ' ');
+    };
+    if (value.is_object() && !value.empty()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : value.items()) {
+            if (!first)
+                out += ',';
+            first = false;
+            newLine(depth + 1);
+            exporting::appendJsonString(out, key);
+            out += ": ";
+            append(out, item, depth + 1);
+        }
+        newLine(depth);
+        out += '}';
+    } else if (value.is_array() && !value.empty()) {
+        out += '[';
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            newLine(depth + 1);
+            append(out, item, depth + 1);
+        }
+        newLine(depth);
+        out += ']';
+    } else if (value.is_string()) {
+        exporting::appendJsonString(out, value.get_ref<const std::string&>());
+    } else {
+        // Numbers, booleans, null and empty containers hold no text from the file.
+        out += value.dump();
+    }
+}
+
+} // namespace
+
+std::string jsonText(const nlohmann::ordered_json& document)
+{
+    std::string out;
+    append(out, document, 0);
+    out += '\n';
+    return out;
+}
+
+} // namespace kova::schema

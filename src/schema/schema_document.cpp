@@ -1,0 +1,252 @@
+#include "schema/schema_document.h"
+
+#include "export/exact_text.h"
+#include "platform/dao/dao_error.h"
+#include "platform/dao/database_design.h"
+#include "platform/dao/field_type.h"
+#include "platform/dao/table_design.h"
+#include "platform/failure/failure.h"
+
+#include <cmath>
+#include <type_traits>
+
+namespace kova::schema {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* typeName(int type)
+{
+    switch (type) {
+    case dao::kBoolean: return "boolean";
+    case dao::kByte: return "byte";
+    case dao::kInteger: return "integer";
+    case dao::kLong: return "long";
+    case dao::kCurrency: return "currency";
+    case dao::kSingle: return "single";
+    case dao::kDouble: return "double";
+    case dao::kDate: return "dateTime";
+    case dao::kBinary: return "binary";
+    case dao::kText: return "text";
+    case dao::kLongBinary: return "oleObject";
+    case dao::kMemo: return "memo";
+    case dao::kGuid: return "guid";
+    case dao::kBigInt: return "bigInt";
+    case dao::kDecimal: return "decimal";
+    case dao::kAttachment: return "attachment";
+    case dao::kComplexByte: return "multiValueByte";
+    case dao::kComplexInteger: return "multiValueInteger";
+    case dao::kComplexLong: return "multiValueLong";
+    case dao::kComplexSingle: return "multiValueSingle";
+    case dao::kComplexDouble: return "multiValueDouble";
+    case dao::kComplexGuid: return "multiValueGuid";
+    case dao::kComplexDecimal: return "multiValueDecimal";
+    case dao::kComplexText: return "multiValueText";
+    default: return "unknown";
+    }
+}
+
+const char* autoNumberName(dao::AutoNumber kind)
+{
+    switch (kind) {
+    case dao::AutoNumber::Increment: return "increment";
+    case dao::AutoNumber::Random: return "random";
+    case dao::AutoNumber::ReplicationId: return "replicationId";
+    case dao::AutoNumber::None: break;
+    }
+    return nullptr;
+}
+
+const char* joinName(dao::JoinKind join)
+{
+    switch (join) {
+    case dao::JoinKind::LeftOuter: return "leftOuter";
+    case dao::JoinKind::RightOuter: return "rightOuter";
+    case dao::JoinKind::Inner: break;
+    }
+    return "inner";
+}
+
+// A property's value as JSON: numbers as numbers (Currency and Decimal as exact decimal text,
+// which a JSON number cannot promise to keep), dates in ISO 8601, binary data in base64.
+Json valueJson(const jet::Value& value)
+{
+    return std::visit(
+        [](const auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            std::string text;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return nullptr;
+            } else if constexpr (std::is_same_v<T, bool> || std::is_integral_v<T>) {
+                return v;
+            } else if constexpr (std::is_floating_point_v<T>) {
+                if (std::isfinite(v))
+                    return v;
+                exporting::appendNumber(text, v);
+            } else if constexpr (std::is_same_v<T, jet::Currency>) {
+                exporting::appendCurrency(text, v);
+            } else if constexpr (std::is_same_v<T, jet::DateTime>) {
+                exporting::appendDate(text, v);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, jet::Binary>) {
+                exporting::appendBase64(text, v.bytes);
+            } else if constexpr (std::is_same_v<T, jet::Guid>) {
+                text = jet::guidText(v);
+            } else if constexpr (std::is_same_v<T, jet::Decimal>) {
+                text = jet::decimalText(v);
+            } else {
+                return nullptr; // a value kind that properties never hold
+            }
+            return text;
+        },
+        value);
+}
+
+Json propertiesJson(const dao::Properties& properties)
+{
+    Json object = Json::object();
+    for (const dao::Property& property : properties)
+        object[property.name] = valueJson(property.value);
+    return object;
+}
+
+Json fieldJson(const dao::FieldDesign& field)
+{
+    Json json = {
+        {"name", field.name},
+        {"columnNumber", field.columnNumber},
+        {"type", typeName(field.type)},
+        {"typeCode", field.type},
+        {"size", field.size},
+        {"precision", field.precision},
+        {"scale", field.scale},
+        {"required", field.required},
+        {"autoNumber", nullptr},
+        {"hyperlink", field.hyperlink},
+        {"richText", field.richText},
+    };
+    if (const char* kind = autoNumberName(field.autoNumber))
+        json["autoNumber"] = kind;
+    if (!field.expression.empty()) {
+        json["expression"] = field.expression;
+        json["resultType"] = typeName(field.resultType);
+    }
+    json["properties"] = propertiesJson(field.properties);
+    return json;
+}
+
+Json indexJson(const dao::IndexDesign& index)
+{
+    Json columns = Json::array();
+    for (const dao::IndexColumn& column : index.columns)
+        columns.push_back({{"name", column.name}, {"descending", column.descending}});
+    Json json = {
+        {"name", index.name},       {"primaryKey", index.primaryKey}, {"unique", index.unique},
+        {"ignoreNulls", index.ignoreNulls}, {"required", index.required}, {"columns", columns},
+        {"references", nullptr},
+    };
+    if (const auto& r = index.references)
+        json["references"] = {{"table", r->table},
+                              {"index", r->index},
+                              {"primaryTable", r->primaryTable},
+                              {"enforced", r->enforced},
+                              {"cascadeUpdates", r->cascadeUpdates},
+                              {"cascadeDeletes", r->cascadeDeletes},
+                              {"cascadeNull", r->cascadeNull}};
+    return json;
+}
+
+Json tableJson(dao::TableDef& table)
+{
+    Json json = {{"name", table.name()}, {"linked", false}};
+    if (const std::optional<dao::LinkTarget> link = table.link()) {
+        json["linked"] = true;
+        json["target"] = {{"database", link->database}, {"table", link->table}, {"connect", link->connect}};
+    }
+    try {
+        const dao::TableDesign design = table.design();
+        Json fields = Json::array();
+        for (const dao::FieldDesign& field : design.fields)
+            fields.push_back(fieldJson(field));
+        json["fields"] = fields;
+        json["properties"] = propertiesJson(design.properties);
+        if (!design.propertiesError.empty())
+            json["propertiesError"] = design.propertiesError;
+        Json indexes = Json::array();
+        for (const dao::IndexDesign& index : design.indexes)
+            indexes.push_back(indexJson(index));
+        json["indexes"] = indexes;
+        if (!design.indexesError.empty())
+            json["indexesError"] = design.indexesError;
+    } catch (const Failure& e) {
+        json["error"] = e.what();
+    }
+    return json;
+}
+
+// The relationships between user tables; those that Access keeps between its own tables are
+// left out with the system tables.
+Json relationshipsJson(const dao::Relations& relations)
+{
+    Json list = Json::array();
+    for (const dao::Relation& r : relations.relations) {
+        if (r.system)
+            continue;
+        Json json = {
+            {"name", r.name},
+            {"primaryTable", r.table},
+            {"primaryColumns", r.fields},
+            {"foreignTable", r.foreignTable},
+            {"foreignColumns", r.foreignFields},
+            {"enforced", r.enforced},
+            {"cascadeUpdates", r.cascadeUpdates},
+            {"cascadeDeletes", r.cascadeDeletes},
+            {"cascadeNull", r.cascadeNull},
+            {"oneToOne", r.oneToOne},
+            {"join", joinName(r.join)},
+        };
+        if (!r.error.empty())
+            json["error"] = r.error;
+        list.push_back(json);
+    }
+    return list;
+}
+
+Json queriesJson(const dao::QueryDefs& queries)
+{
+    Json list = Json::array();
+    for (const dao::QueryDef& q : queries.queries) {
+        Json json = {{"name", q.name}, {"kind", dao::queryKindName(q.kind)}, {"hidden", q.hidden}, {"sql", q.sql}};
+        if (!q.error.empty())
+            json["error"] = q.error;
+        list.push_back(json);
+    }
+    return list;
+}
+
+} // namespace
+
+Json schemaDocument(dao::Database& database)
+{
+    Json tables = Json::array();
+    for (int i = 0; i < database.tableDefCount(); ++i) {
+        dao::TableDef& table = database.tableDef(i);
+        if ((table.attributes() & dao::kSystemObject) == 0)
+            tables.push_back(tableJson(table));
+    }
+    Json document = {{"database", database.path().filename().string()}, {"tables", tables}};
+
+    const dao::Relations relations = database.relations();
+    document["relationships"] = relationshipsJson(relations);
+    if (!relations.error.empty())
+        document["relationshipsError"] = relations.error;
+
+    const dao::QueryDefs queries = database.queryDefs();
+    document["queries"] = queriesJson(queries);
+    if (!queries.error.empty())
+        document["queriesError"] = queries.error;
+    return document;
+}
+
+} // namespace kova::schema
