@@ -2,9 +2,11 @@
 
 #include "app/field_type_name.h"
 #include "platform/dao/field_type.h"
+#include "platform/gui/caption_button.h"
 #include "viewer/value_text.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -133,7 +135,7 @@ void addRow(QTreeWidget* list, const QStringList& cells)
 }
 
 // Widens the columns to their texts, within kMaxColumnWidth, and makes the first row current so
-// that the arrow keys move from there.
+// that the arrow keys move from there; it is selected once the list has the focus.
 void finish(QTreeWidget* list)
 {
     for (int column = 0; column < list->columnCount(); ++column) {
@@ -141,7 +143,7 @@ void finish(QTreeWidget* list)
         list->setColumnWidth(column, std::min(list->columnWidth(column), kMaxColumnWidth));
     }
     if (list->topLevelItemCount() > 0)
-        list->setCurrentItem(list->topLevelItem(0));
+        list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
 }
 
 QLabel* newErrorLabel(QWidget* parent, const char* name, bool inTabOrder)
@@ -235,9 +237,14 @@ TableDesignDialog::TableDesignDialog(const QString& table, const dao::TableDesig
     QWidget* relationsPart = showPart(relationships, relationsError,
                                       QStringLiteral("The relationships cannot be read: "), relations.error);
 
+    // Close is no default button: Enter in a list does not close the dialog, and the style's mark
+    // of a default button would look like the focus.
     auto* buttons = new QDialogButtonBox(this);
-    closeButton = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    closeButton = new gui::CaptionButton(this);
     closeButton->setObjectName(QStringLiteral("close"));
+    closeButton->setText(QStringLiteral("Close"));
+    closeButton->setAutoDefault(false);
+    buttons->addButton(closeButton, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -252,11 +259,25 @@ TableDesignDialog::TableDesignDialog(const QString& table, const dao::TableDesig
     layout->addWidget(relationsError);
     layout->addWidget(buttons);
 
+    for (QTreeWidget* list : {fields, indexes, relationships})
+        list->installEventFilter(this);
     setTabOrder(fields, indexesPart);
     setTabOrder(indexesPart, relationsPart);
     setTabOrder(relationsPart, closeButton);
     resize(780, 560);
     fields->setFocus(); // taken when the dialog first becomes active
+}
+
+// Only the list that has the focus shows its current row selected, so that the selection shows
+// where the keyboard acts: the style marks the focus itself too faintly on a selected row.
+bool TableDesignDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* list = qobject_cast<QTreeWidget*>(watched);
+    if (list && event->type() == QEvent::FocusIn && list->currentItem())
+        list->currentItem()->setSelected(true);
+    else if (list && event->type() == QEvent::FocusOut)
+        list->clearSelection();
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace kova::app

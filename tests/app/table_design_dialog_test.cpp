@@ -9,6 +9,7 @@
 #include "support/recorders.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -247,13 +248,31 @@ TEST(TableDesignDialog, ByKeyboardFocusStartsInTheFieldsTabGoesRoundAndEscCloses
     ASSERT_EQ(QApplication::focusWidget(), dialog.fields);
     EXPECT_EQ(dialog.fields->currentItem(), dialog.fields->topLevelItem(0));
 
-    // The arrow keys move within a list, Tab and Shift+Tab from list to list and to Close.
+    // The arrow keys move within a list, Enter there leaves the dialog open, Tab and Shift+Tab go
+    // from list to list and to Close. Only the list with the focus shows a selected row.
     QTest::keyClick(dialog.fields, Qt::Key_Down);
     EXPECT_EQ(dialog.fields->currentItem()->text(0), "Customer");
-    const QWidget* forward[] = {dialog.indexes, dialog.relationships, dialog.closeButton, dialog.fields};
-    for (const QWidget* next : forward) {
+    QTest::keyClick(dialog.fields, Qt::Key_Return);
+    ASSERT_TRUE(dialog.isVisible());
+    const QTreeWidget* lists[] = {dialog.fields, dialog.indexes, dialog.relationships};
+    const auto selected = [&] {
+        QStringList rows;
+        for (const QTreeWidget* list : lists)
+            for (const QTreeWidgetItem* item : list->selectedItems())
+                rows << list->objectName() + ": " + item->text(0);
+        return rows;
+    };
+    EXPECT_EQ(selected(), QStringList{"fields: Customer"});
+    const std::pair<const QWidget*, QStringList> forward[] = {
+        {dialog.indexes, {"indexes: PrimaryKey"}},
+        {dialog.relationships, {"relationships: CustomersOrders"}},
+        {dialog.closeButton, {}},
+        {dialog.fields, {"fields: Customer"}},
+    };
+    for (const auto& [next, selection] : forward) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+        EXPECT_EQ(selected(), selection);
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), dialog.closeButton);
@@ -275,6 +294,30 @@ TEST(TableDesignDialog, ByKeyboardFocusStartsInTheFieldsTabGoesRoundAndEscCloses
     dialog.closeButton->setFocus();
     QTest::keyClick(dialog.closeButton, Qt::Key_Space);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Every part that takes the focus looks different with it, also when it came by the program (as
+// at the start) or by the mouse, not only after a move by the keyboard.
+TEST(TableDesignDialog, EveryPartShowsItHasTheFocus)
+{
+    dao::TableDesign design = ordersDesign();
+    design.indexesError = "Damaged index section";
+    TableDesignDialog dialog("Orders", design, relations());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QWidget* parts[] = {dialog.fields, dialog.indexesError, dialog.relationships, dialog.closeButton};
+    for (QWidget* part : parts) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        QWidget* other = part == parts[0] ? parts[1] : parts[0];
+        other->setFocus(Qt::MouseFocusReason);
+        dialog.setAttribute(Qt::WA_KeyboardFocusChange, false); // as after a mouse press
+        const QImage without = part->grab().toImage();
+        part->setFocus(Qt::MouseFocusReason);
+        dialog.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        ASSERT_TRUE(part->hasFocus());
+        EXPECT_NE(part->grab().toImage(), without);
+    }
 }
 
 } // namespace
