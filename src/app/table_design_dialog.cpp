@@ -9,7 +9,9 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -115,9 +117,31 @@ QString joinText(dao::JoinKind join)
     return QStringLiteral("Inner");
 }
 
+// A list of the dialog. With the focus and no rows, it shows a focus frame where the first row
+// goes; styles draw none in an empty view, and most tables have no relationships.
+class DesignList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTreeWidget::paintEvent(event);
+        if (!hasFocus() || currentIndex().isValid())
+            return;
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.rect = QRect(0, 0, viewport()->width(), fontMetrics().height() + 2);
+        focus.backgroundColor = palette().color(QPalette::Base);
+        QPainter painter(viewport());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+};
+
 QTreeWidget* newList(QWidget* parent, const char* name, const QStringList& headers)
 {
-    auto* list = new QTreeWidget(parent);
+    auto* list = new DesignList(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setHeaderLabels(headers);
     list->setRootIsDecorated(false);

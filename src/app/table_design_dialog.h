@@ -8,7 +8,8 @@
 // The dialog holds its own copy of what it shows, so it is non-modal: a person can keep it open
 // beside the record viewer, or open the designs of other tables, while the main window goes on.
 // Focus starts in the field list; Tab goes from list to list and to Close; Esc or Close closes.
-// Only the list with the focus shows a selected row, and Close shows the focus whenever it has it.
+// Only the list with the focus shows a selected row (an empty one a focus frame), and Close shows
+// the focus whenever it has it.
 
 #include "platform/dao/database_design.h"
 #include "platform/dao/table_design.h"

@@ -302,7 +302,8 @@ TEST(TableDesignDialog, EveryPartShowsItHasTheFocus)
 {
     dao::TableDesign design = ordersDesign();
     design.indexesError = "Damaged index section";
-    TableDesignDialog dialog("Orders", design, relations());
+    TableDesignDialog dialog("Orders", design, {}); // no relationships: an empty list
+    ASSERT_EQ(dialog.relationships->topLevelItemCount(), 0);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
