@@ -120,6 +120,7 @@ void ExportAction::showMenu(QListWidgetItem* item, const QPoint& where)
     QAction* action = menu_->addAction(QStringLiteral("Export table…"));
     action->setEnabled(!job_ && !database_().empty());
     connect(action, &QAction::triggered, this, [this, table] { exportTable(table); });
+    emit menuOpening(menu_, table);
     menu_->popup(where);
 }
 

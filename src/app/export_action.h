@@ -54,6 +54,9 @@ public:
 signals:
     // An export has ended: written, failed or cancelled.
     void finished();
+    // The context menu is about to open on table `table`, with "Export table…" in it: the table
+    // list's other entries go in now.
+    void menuOpening(QMenu* menu, const QString& table);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -116,6 +116,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     connect(Command5, &QPushButton::clicked, this, &Form1::findMdbs);
     List2->installEventFilter(this);
     exportAction = new ExportAction(List2, messages_, [this] { return CurDb ? CurDb->path() : std::filesystem::path(); });
+    designAction = new DesignAction(*exportAction, List2, messages_, [this] { return CurDb; });
 }
 
 void Form1::startUp()

@@ -3,6 +3,7 @@
 // commands, and the state that the program's windows share.
 
 #include "app/data_control_view.h"
+#include "app/design_action.h"
 #include "app/export_action.h"
 #include "platform/dao/database.h"
 #include "platform/gui/open_dialog.h"
@@ -70,8 +71,9 @@ public:
     gui::ProgramStarter* starter;
     // How the table list asks for the password of a protected database.
     gui::PasswordPrompt* passwordPrompt;
-    // "Export table…" in the table list's context menu.
+    // "Export table…" and "Table design…" in the table list's context menu.
     ExportAction* exportAction;
+    DesignAction* designAction;
 
     // State shared by the windows.
     std::shared_ptr<dao::Database> CurDb;

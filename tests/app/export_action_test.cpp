@@ -111,9 +111,11 @@ TEST_F(ExportTable, RightClickOrMenuKeyOpensTheMenuAndLeavesTheViewerClosed)
     list("a.mdb");
     QMenu* menu = rightClick("Table2");
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions()[0]->text(), "Export table…");
     EXPECT_TRUE(menu->actions()[0]->isEnabled());
+    EXPECT_EQ(menu->actions()[1]->text(), "Table design…");
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
     EXPECT_EQ(form->form2(), nullptr);
     EXPECT_FALSE(form->ViewerOpen);
     menu->close();
