@@ -88,13 +88,13 @@ dao::TableDesign ordersDesign()
 dao::Relations relations()
 {
     dao::Relation customers{"CustomersOrders", "Customers", {"Name"}, "Orders", {"Customer"}, true, true, true, false,
-                            false, dao::JoinKind::Inner, 0x1100};
+                            false, dao::JoinKind::Inner, 0x1100, false, {}};
     dao::Relation lines{"OrdersLines", "orders", {"OrderID", "Customer"}, "Lines", {"Order", "Who"}, false, false,
-                        false, false, true, dao::JoinKind::LeftOuter, 0x1000003};
+                        false, false, true, dao::JoinKind::LeftOuter, 0x1000003, false, {}};
     dao::Relation elsewhere{"ProductsLines", "Products", {"ID"}, "Lines", {"Product"}, true, false, false, true,
-                            false, dao::JoinKind::RightOuter, 0};
+                            false, dao::JoinKind::RightOuter, 0, false, {}};
     dao::Relation self{"Reorders", "Orders", {"OrderID"}, "Orders", {"Previous"}, true, false, false, true, false,
-                       dao::JoinKind::RightOuter, 0};
+                       dao::JoinKind::RightOuter, 0, false, {}};
     return {{customers, lines, elsewhere, self}, ""};
 }
 
