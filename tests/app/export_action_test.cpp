@@ -3,7 +3,9 @@
 // dialog and its Cancel, and failures shown as messages with no file left behind (a linked
 // table's own file among the targets refused).
 
+#include "app/design_action.h"
 #include "app/form1.h"
+#include "app/table_design_dialog.h"
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
@@ -18,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -239,6 +242,33 @@ TEST_F(ExportTable, ALinkedTableIsNeverExportedOntoItsFile)
     EXPECT_TRUE(messages.texts[0].contains("it is a file of the database being exported")) << messages.texts[0].toStdString();
     EXPECT_EQ(readFile(other), bytes);
     EXPECT_EQ(namesIn(drive.root()), before);
+}
+
+// "Table design…" on a real file: the table's fields, its foreign-key index and the relationships
+// it takes part in, read through the menu; a table whose definition cannot be read is a message.
+TEST_F(ExportTable, TableDesignShowsTheRealTablesDesign)
+{
+    drive.copy("jet4/jackcess-indexTestV2000.mdb", "index.mdb");
+    list("index.mdb");
+    QMenu* menu = rightClick("Table1");
+    ASSERT_NE(menu, nullptr);
+    menu->actions().value(1)->trigger();
+    const QList<TableDesignDialog*> dialogs = form->findChildren<TableDesignDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    const TableDesignDialog* dialog = dialogs[0];
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(messages.texts, QStringList{});
+
+    QStringList fields, indexes, relationships;
+    for (int i = 0; i < dialog->fields->topLevelItemCount(); ++i)
+        fields << dialog->fields->topLevelItem(i)->text(0);
+    for (int i = 0; i < dialog->indexes->topLevelItemCount(); ++i)
+        indexes << dialog->indexes->topLevelItem(i)->text(0);
+    for (int i = 0; i < dialog->relationships->topLevelItemCount(); ++i)
+        relationships << dialog->relationships->topLevelItem(i)->text(0);
+    EXPECT_TRUE(fields.contains("otherfk1")) << fields.join(", ").toStdString();
+    EXPECT_TRUE(indexes.contains("Table2Table1")) << indexes.join(", ").toStdString();
+    EXPECT_EQ(relationships, (QStringList{"Table2Table1", "Table3Table1"}));
 }
 
 } // namespace
