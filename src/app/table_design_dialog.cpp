@@ -3,15 +3,14 @@
 #include "app/field_type_name.h"
 #include "platform/dao/field_type.h"
 #include "platform/gui/caption_button.h"
+#include "platform/gui/controls.h"
 #include "viewer/value_text.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyleOptionFocusRect>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -127,15 +126,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QTreeWidget::paintEvent(event);
-        if (!hasFocus() || currentIndex().isValid())
-            return;
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.state |= QStyle::State_KeyboardFocusChange;
-        focus.rect = QRect(0, 0, viewport()->width(), fontMetrics().height() + 2);
-        focus.backgroundColor = palette().color(QPalette::Base);
-        QPainter painter(viewport());
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        gui::paintFocusWithoutRows(*this);
     }
 };
 

@@ -15,18 +15,23 @@ void ListBox::initViewItemOption(QStyleOptionViewItem* option) const
         option->state |= QStyle::State_KeyboardFocusChange;
 }
 
+void paintFocusWithoutRows(QAbstractItemView& view)
+{
+    if (!view.hasFocus() || view.currentIndex().isValid())
+        return;
+    QStyleOptionFocusRect focus;
+    focus.initFrom(&view);
+    focus.state |= QStyle::State_KeyboardFocusChange;
+    focus.rect = QRect(0, 0, view.viewport()->width(), view.fontMetrics().height() + 2);
+    focus.backgroundColor = view.palette().color(QPalette::Base);
+    QPainter painter(view.viewport());
+    view.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, &view);
+}
+
 void ListBox::paintEvent(QPaintEvent* event)
 {
     QListWidget::paintEvent(event);
-    if (!hasFocus() || currentIndex().isValid())
-        return;
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.state |= QStyle::State_KeyboardFocusChange;
-    focus.rect = QRect(0, 0, viewport()->width(), fontMetrics().height() + 2);
-    focus.backgroundColor = palette().color(QPalette::Base);
-    QPainter painter(viewport());
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    paintFocusWithoutRows(*this);
 }
 
 void PictureBox::paintEvent(QPaintEvent* event)

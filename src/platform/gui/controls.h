@@ -3,6 +3,7 @@
 
 #include "platform/gui/twips.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QListWidget>
 #include <QString>
@@ -21,6 +22,11 @@ T* newControl(QWidget* parent, const char* name, int left, int top, int width, i
 
 // A list box that shows the focus whenever it has it, however it came: a focus frame around the
 // current entry, or where the first entry goes when there is none (an empty list too).
+// Draws a focus frame where the first row of `view` goes, when it has the focus and no current
+// row: styles draw none in an empty view, so Tab into it would leave no sign of where it went.
+// For a view's paintEvent, after the view's own painting.
+void paintFocusWithoutRows(QAbstractItemView& view);
+
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
