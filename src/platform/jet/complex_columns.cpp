@@ -76,6 +76,16 @@ const CatalogEntry* ComplexColumns::entry(Database& db, std::int32_t id)
 void ComplexColumns::readComplexColumns(Database& db, const ValueContext& context)
 {
     read_ = true;
+    try {
+        readEntries(db, context);
+    } catch (const Error& e) {
+        columnsFailed_ = e;
+        columns_.clear();
+    }
+}
+
+void ComplexColumns::readEntries(Database& db, const ValueContext& context)
+{
     const CatalogEntry* columns = nullptr;
     for (const CatalogEntry& e : db.tables())
         if (e.name == "MSysComplexColumns")
@@ -131,6 +141,8 @@ std::shared_ptr<ComplexColumns::FlatTable> ComplexColumns::flatTable(Database& d
     try {
         if (!read_)
             readComplexColumns(db, context);
+        if (columnsFailed_)
+            throw Error(columnsFailed_->kind(), std::string("MSysComplexColumns cannot be read: ") + columnsFailed_->what());
         auto it = columns_.find(complexId);
         if (it == columns_.end())
             throw Error(ErrorKind::Damaged, "MSysComplexColumns has no entry for complex id "

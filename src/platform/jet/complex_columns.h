@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kova::jet {
@@ -38,7 +39,8 @@ public:
     explicit ComplexColumns(std::uint64_t fileSize);
 
     // The name of the type table of complex id `complexId`; empty when MSysComplexColumns (read
-    // once, within the context's budgets) names none.
+    // once, within the context's budgets) names none or cannot be read: then the column's
+    // content fails with the reason, not the table.
     std::string typeTable(Database& db, const ValueContext& context, std::uint32_t complexId);
 
     // The content of complex column `column` for the record whose key is `key`: Attachments,
@@ -56,11 +58,13 @@ private:
     struct FlatTable;
 
     void readComplexColumns(Database& db, const ValueContext& context);
+    void readEntries(Database& db, const ValueContext& context);
     const CatalogEntry* entry(Database& db, std::int32_t id);
     std::shared_ptr<FlatTable> flatTable(Database& db, const ValueContext& context, std::uint32_t complexId);
     std::shared_ptr<FlatTable> openFlatTable(Database& db, const ValueContext& context, const Tables& tables);
 
     bool read_ = false;
+    std::optional<Error> columnsFailed_; // MSysComplexColumns cannot be read
     std::map<std::uint32_t, Tables> columns_;            // by complex id
     std::map<std::int32_t, const CatalogEntry*> byId_;    // the catalog's tables by Id
     std::map<std::uint32_t, std::shared_ptr<FlatTable>> flat_; // by complex id

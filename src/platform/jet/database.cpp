@@ -6,11 +6,7 @@
 namespace kova::jet {
 
 Database::Read::Read(Database& db)
-    : budget(db.file_->heldSize()),
-      inflated(ComplexColumns::kInflatedFactor * db.file_->heldSize() + kPointedSlack,
-               "attached files inflate to more than " + std::to_string(ComplexColumns::kInflatedFactor)
-                   + " times the file's size"),
-      context{*db.file_, db.format(), db.codePage(), budget, db.pointed_}
+    : budget(db.file_->heldSize()), context{*db.file_, db.format(), db.codePage(), budget, db.pointed_}
 {
 }
 
@@ -137,8 +133,12 @@ Value Database::readColumn(Read& read, const TableInfo& table, const Row& row, s
     const auto* key = std::get_if<std::int32_t>(&value);
     if (column.type != kComplex || column.calculated() || !key)
         return value;
+    if (!read.inflated)
+        read.inflated.emplace(ComplexColumns::kInflatedFactor * file_->heldSize() + kPointedSlack,
+                              "attached files inflate to more than " + std::to_string(ComplexColumns::kInflatedFactor)
+                                  + " times the file's size");
     try {
-        return complex_.content(*this, read.context, read.inflated, column, *key);
+        return complex_.content(*this, read.context, *read.inflated, column, *key);
     } catch (const Error& e) {
         Error named(e.kind(), "The content of field '" + column.name + "' cannot be read: " + e.what());
         named.page = e.page;

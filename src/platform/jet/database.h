@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,13 +92,13 @@ private:
     std::shared_ptr<const TableInfo> readTable(const CatalogEntry& entry);
     Row rowOf(const TableInfo& table, const RowData& data);
     TableCursor cursorOn(const TableDef& def);
-    // A context for one read, with a fresh budget of the file's size for it, and one for the
-    // attached files it may inflate.
+    // A context for one read, with a fresh budget of the file's size for it, and, once it
+    // meets a complex column, one for the attached files it may inflate.
     struct Read {
         explicit Read(Database& db);
         ByteBudget budget;
-        ByteBudget inflated;
         ValueContext context;
+        std::optional<ByteBudget> inflated;
     };
     Value readColumn(Read& read, const TableInfo& table, const Row& row, std::size_t index);
 

@@ -1,6 +1,7 @@
 // Crafted files (bench/crafted) whose reading would cost far more than they hold: thousands of
 // tables with a calculated column whose properties lie on the catalog's last pages, behind a
-// catalog map that names every page; and a 64 GB sparse file whose usage map names every page.
+// catalog map that names every page; a 64 GB sparse file whose usage map names every page; and a
+// multi-value field whose flat table holds as many rows as its table has records.
 // Each is read in a child process whose CPU time and memory are limited far above what reading
 // in proportion to the file takes, so that a regression fails instead of hanging.
 
@@ -70,6 +71,33 @@ TEST(CraftedCosts, ASparseFileCostsWhatItHolds)
                 return false;
             const Value id = db.value(*table, cursor.row(), 0);
             return std::get<std::int32_t>(id) == 1 && db.cursor(*table).count() == 1;
+        }
+        return false;
+    }));
+}
+
+TEST(CraftedCosts, EachRecordOfAComplexFieldReadsOnlyItsOwnRows)
+{
+    // 180 000 records, each with one value in a flat table of 180 000 rows: reading them all takes
+    // some 0.3 s through the index of the flat table's keys, where finding each record's rows by
+    // walking the flat table would read 3 × 10^10 rows.
+    ScratchFile file({});
+    crafted::writeCrafted(crafted::Kind::Complex, 8 * kMB, file.path());
+    EXPECT_TRUE(withinLimits(4 * kSlower, 256 * kMB, [&] {
+        Database db(file.path());
+        for (const CatalogEntry& entry : db.tables()) {
+            if (entry.name != "parent")
+                continue;
+            const auto table = db.table(entry);
+            TableCursor cursor = db.cursor(*table);
+            std::uint64_t i = 0;
+            for (; cursor.seek(i); ++i) {
+                const std::vector<Value> values = db.values(*table, cursor.row());
+                const auto key = std::get<std::int32_t>(values[0]);
+                if (values[1] != Value(MultiValue{{std::int32_t{10 * key}}}))
+                    return false;
+            }
+            return i > 150000;
         }
         return false;
     }));
