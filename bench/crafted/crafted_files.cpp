@@ -257,24 +257,28 @@ void writeCalculated(std::uint64_t pages, const std::filesystem::path& path)
         throw std::runtime_error("cannot point the catalog to its map in " + path.string());
 }
 
-// Table "parent" (Id, Items): Items a multi-value field of Longs, each record's key its own, and
-// its flat table with one value for each record; about half of the file each.
-void writeComplex(std::uint64_t pages, const std::filesystem::path& path)
+// Table "parent" (Id, Items): Items a multi-value field of Longs, each record's key its own (or,
+// `shared`, all the same), and its flat table with one value for each record; about half of the
+// file each.
+void writeComplex(std::uint64_t pages, const std::filesystem::path& path, bool shared)
 {
     PageWriter file(path);
     file.allocate(3);
     DataPageWriter maps(file, 0);
     // Rows of two or three Longs take some 20 bytes: about 180 fit a page.
     const std::uint64_t records = pages / 2 * 180;
-    const auto key = [](std::uint64_t i) { return static_cast<std::int64_t>(i + 1); };
+    const auto key = [&](std::uint64_t i) { return shared ? 1 : static_cast<std::int64_t>(i + 1); };
     const std::uint32_t parent = writeLongTable(file, maps, {longColumn("Id"), longColumn("Items")}, records,
-                                                [&](std::uint64_t i, std::size_t) { return key(i); });
+                                                [&](std::uint64_t i, std::size_t c) {
+                                                    return c == 0 ? static_cast<std::int64_t>(i + 1) : key(i);
+                                                });
     const std::uint32_t type = writeLongTable(file, maps, {longColumn("Value")}, 0, [](auto, auto) { return 0; });
     ColumnLayout id = longColumn("Id");
     id.flags |= 0x04; // autonumber
     const std::uint32_t flat = writeLongTable(file, maps, {longColumn("Value"), longColumn("_Items"), id}, records,
                                               [&](std::uint64_t i, std::size_t c) {
-                                                  return c == 0 ? 10 * key(i) : key(i);
+                                                  return c == 0 ? 10 * key(i) : c == 1 ? key(i)
+                                                                                      : static_cast<std::int64_t>(i + 1);
                                               });
     const std::uint32_t complexColumns = writeLongTable(
         file, maps, {longColumn("ComplexID"), longColumn("ComplexTypeObjectID"), longColumn("FlatTableID")}, 1,
@@ -381,6 +385,8 @@ Kind kindNamed(const std::string& name)
         return Kind::Sparse;
     if (name == "complex")
         return Kind::Complex;
+    if (name == "shared-complex")
+        return Kind::SharedComplex;
     throw std::invalid_argument("unknown kind of crafted file: " + name);
 }
 
@@ -401,7 +407,9 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
     case Kind::Sparse:
         return writeSparse(pages, file);
     case Kind::Complex:
-        return writeComplex(pages, file);
+        return writeComplex(pages, file, false);
+    case Kind::SharedComplex:
+        return writeComplex(pages, file, true);
     }
 }
 

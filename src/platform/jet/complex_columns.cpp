@@ -53,8 +53,13 @@ struct ComplexColumns::FlatTable {
     // The content's columns: attachments FileName, FileType, FileData; a multi-value field its
     // value; a version history its text and its date.
     std::vector<std::size_t> content;
-    // The rows' keys and places, ordered by key, rows of one key in stored order.
-    std::vector<std::pair<std::int32_t, RecordPlace>> byKey;
+    // The rows' keys and where they are (page index, slot), ordered by key, rows of one key in
+    // stored order.
+    struct Place {
+        std::uint32_t pageIndex;
+        std::uint16_t slot;
+    };
+    std::vector<std::pair<std::int32_t, Place>> byKey;
 };
 
 ComplexColumns::ComplexColumns(std::uint64_t fileSize)
@@ -223,7 +228,7 @@ std::shared_ptr<ComplexColumns::FlatTable> ComplexColumns::openFlatTable(Databas
         const Row row(data.bytes, context.format, def);
         const Value v = readValue(scan, row, keyColumn, 0);
         if (const auto* parent = std::get_if<std::int32_t>(&v))
-            table->byKey.emplace_back(*parent, cursor.place());
+            table->byKey.emplace_back(*parent, FlatTable::Place{cursor.place().pageIndex, data.slot});
     }
     std::stable_sort(table->byKey.begin(), table->byKey.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -241,8 +246,10 @@ Value ComplexColumns::content(Database& db, const ValueContext& context, ByteBud
     MultiValue multi;
     VersionHistory history;
     for (auto it = first; it != flat->byKey.end() && it->first == key; ++it) {
-        const RowData data = flat->cursor.row(it->second);
-        // A row reached through the index, as a row moved to another page.
+        const RowData data = flat->cursor.row(it->second.pageIndex, it->second.slot);
+        // A row reached through the index, as a row moved to another page: from the read's
+        // budget and the open database's.
+        context.budget.take(data.bytes.size(), data.page.number());
         context.longValues.take(data.bytes.size(), data.page.number());
         const Row row(data.bytes, context.format, def);
         const auto item = [&](std::size_t n) {

@@ -11,8 +11,10 @@
 // its rows; a record's content then costs its own rows only, read by their places, and reading
 // every record costs the flat table's rows once, not records × rows. What an index holds is
 // bounded: the rows read for the keys of all flat tables take at most kIndexedFactor times the
-// file's size, and the rows a record reaches through an index are taken from the open
-// database's budget for what records reach through pointers (as rows moved to another page).
+// file's size, and the rows a record reaches through an index are taken from the read's budget
+// and from the open database's budget for what records reach through pointers (as rows moved to
+// another page): records that all name the same rows are refused once that is spent, and one
+// record's content holds at most one item for each row of the file.
 
 #include "platform/jet/byte_budget.h"
 #include "platform/jet/catalog.h"

@@ -79,7 +79,7 @@ TEST(CraftedCosts, ASparseFileCostsWhatItHolds)
 TEST(CraftedCosts, EachRecordOfAComplexFieldReadsOnlyItsOwnRows)
 {
     // 180 000 records, each with one value in a flat table of 180 000 rows: reading them all takes
-    // some 0.3 s through the index of the flat table's keys, where finding each record's rows by
+    // some 0.4 s through the index of the flat table's keys, where finding each record's rows by
     // walking the flat table would read 3 × 10^10 rows.
     ScratchFile file({});
     crafted::writeCrafted(crafted::Kind::Complex, 8 * kMB, file.path());
@@ -98,6 +98,38 @@ TEST(CraftedCosts, EachRecordOfAComplexFieldReadsOnlyItsOwnRows)
                     return false;
             }
             return i > 150000;
+        }
+        return false;
+    }));
+}
+
+TEST(CraftedCosts, RecordsThatAllNameTheSameComplexRowsAreRefusedOnceTheBudgetIsSpent)
+{
+    // Every record's key names all 180 000 rows of the flat table: each record's content would
+    // be the whole flat table. The rows reached through the index are counted against the open
+    // database's budget for what records reach through pointers (16 times the file's size), so
+    // after some 80 records the others are refused: some 2.5 s in all.
+    ScratchFile file({});
+    crafted::writeCrafted(crafted::Kind::SharedComplex, 8 * kMB, file.path());
+    EXPECT_TRUE(withinLimits(8 * kSlower, 256 * kMB, [&] {
+        Database db(file.path());
+        for (const CatalogEntry& entry : db.tables()) {
+            if (entry.name != "parent")
+                continue;
+            const auto table = db.table(entry);
+            TableCursor cursor = db.cursor(*table);
+            std::uint64_t read = 0, refused = 0;
+            for (std::uint64_t i = 0; cursor.seek(i); ++i) {
+                try {
+                    const std::vector<Value> values = db.values(*table, cursor.row());
+                    if (std::get<MultiValue>(values[1]).values.size() < 150000)
+                        return false;
+                    ++read;
+                } catch (const Error& e) {
+                    ++refused;
+                }
+            }
+            return read > 0 && read < 100 && refused > 150000;
         }
         return false;
     }));
