@@ -14,6 +14,8 @@
 //    a sound file each long value and moved row belongs to one record, so reading every record
 //    takes at most the file's size of it: every record can be read that many times over before
 //    any is refused. Records that all point to the same bytes are refused once it is spent.
+//  - the flat table of a complex column is indexed by its keys once, and a record's content
+//    reads only its own rows, as rows reached through pointers (ComplexColumns).
 
 #include "platform/jet/catalog.h"
 #include "platform/jet/complex_columns.h"
