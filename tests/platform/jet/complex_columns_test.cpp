@@ -98,6 +98,59 @@ TEST(ComplexColumns, AttachmentsAreTheirFilesDecoded)
               "12a14b1dc49e88e66526fd7cd0bfefb7a0e6d7325dbcc7d2a2c01ce390980d18");
 }
 
+std::uint32_t bigEndian32(const Bytes8& b, std::size_t at)
+{
+    return std::uint32_t{b.at(at)} << 24 | std::uint32_t{b.at(at + 1)} << 16 | std::uint32_t{b.at(at + 2)} << 8 | b.at(at + 3);
+}
+
+// Every file that Access attached to the fixtures' MSysResources, decoded, checks by its own
+// structure: a PNG's chunks each carry a CRC-32 of their bytes, and a theme (a zip file) ends with
+// its central directory, whose size and offset account for every byte before it.
+TEST(ComplexColumns, EveryAttachedFileOfTheFixturesChecksByItsOwnStructure)
+{
+    int png = 0, zip = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(fixture("ace"))) {
+        Database db(entry.path());
+        const auto has = std::find_if(db.tables().begin(), db.tables().end(),
+                                      [](const CatalogEntry& e) { return e.name == "MSysResources"; });
+        if (has == db.tables().end())
+            continue;
+        const std::size_t column = tableNamed(db, "MSysResources").column("Data");
+        for (const auto& record : records(db, "MSysResources")) {
+            for (const Attachment& file : std::get<Attachments>(record[column]).files) {
+                const Bytes8& d = file.data;
+                const std::string where = entry.path().filename().string() + " " + file.name;
+                if (file.type == "png") {
+                    ASSERT_GE(d.size(), 8u) << where;
+                    EXPECT_EQ(textOf(Bytes8(d.begin(), d.begin() + 8)), "\x89PNG\r\n\x1a\n") << where;
+                    std::size_t at = 8;
+                    std::string last;
+                    while (at + 12 <= d.size() && last != "IEND") {
+                        const std::uint32_t length = bigEndian32(d, at);
+                        ASSERT_LE(at + 12 + length, d.size()) << where;
+                        last = textOf(Bytes8(d.begin() + at + 4, d.begin() + at + 8));
+                        const uLong crc = crc32(0, d.data() + at + 4, length + 4);
+                        EXPECT_EQ(crc, bigEndian32(d, at + 8 + length)) << where << " chunk " << last;
+                        at += 12 + length;
+                    }
+                    EXPECT_EQ(at, d.size()) << where;
+                    ++png;
+                } else {
+                    // A theme: "Office Theme.thmx", or "Theme1." with no extension in one file.
+                    ASSERT_GE(d.size(), 22u) << where;
+                    EXPECT_EQ(textOf(Bytes8(d.begin(), d.begin() + 4)), "PK\x03\x04") << where;
+                    const Bytes end = Bytes(d).from(d.size() - 22);
+                    EXPECT_EQ(end.u32(0), 0x06054B50u) << where; // end of central directory
+                    EXPECT_EQ(std::uint64_t{end.u32(16)} + end.u32(12) + 22, d.size()) << where;
+                    ++zip;
+                }
+            }
+        }
+    }
+    EXPECT_GT(png, 0);
+    EXPECT_GT(zip, 10);
+}
+
 TEST(ComplexColumns, EachKindOfTheComplexDataTable)
 {
     // What mdb-export prints of the flat tables, decoded as above for the files.
