@@ -4,6 +4,7 @@
 
 #include "inputs.h"
 
+#include "export/record_writer.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/record_count.h"
@@ -126,6 +127,21 @@ void readRecords(dao::DataControl& data)
         throw std::logic_error("more records than the record count");
 }
 
+// Every record once more as kova-export writes it, in both formats: complex fields' content
+// (attached files, multi-values, version histories) as JSON arrays and as the viewer's text.
+void exportRecords(dao::Recordset& records)
+{
+    for (const exporting::Format format : {exporting::Format::Csv, exporting::Format::JsonLines}) {
+        exporting::Output out(-1, "nowhere");
+        const auto writer = exporting::newRecordWriter(format, records.fields());
+        records.readRecords(0, [&](std::vector<dao::Variant>& values) {
+            writer->record(out, values);
+            out.text.clear();
+            return true;
+        });
+    }
+}
+
 } // namespace
 
 void readDatabase(std::span<const std::uint8_t> input)
@@ -156,6 +172,7 @@ void readDatabase(std::span<const std::uint8_t> input)
                 data.recordSource = table.name();
                 data.refresh();
                 readRecords(data);
+                exportRecords(data.recordset());
             } catch (const dao::DaoError&) {
                 // A damaged table fails on its own; the lister and the viewer go on with the others.
             }

@@ -117,6 +117,27 @@ std::uint32_t writeIdTable(PageWriter& file, DataPageWriter& maps, std::int64_t 
     return definition;
 }
 
+// A table of `columns` holding `rows` records, the record i's values from `value(i, column)`;
+// returns its definition page.
+template <typename ValueOf>
+std::uint32_t writeLongTable(PageWriter& file, DataPageWriter& maps, std::vector<ColumnLayout> columns,
+                             std::uint64_t rows, const ValueOf& value)
+{
+    placeColumns(columns);
+    const std::uint32_t definition = file.allocate(definitionPageCount(columns));
+    TableWriter table(file, columns, definition, false);
+    std::vector<Value> row(columns.size());
+    for (std::uint64_t i = 0; i < rows; ++i) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            row[c].null = false;
+            row[c].integer = value(i, c);
+        }
+        table.addRow(row);
+    }
+    table.finish(maps);
+    return definition;
+}
+
 // The catalog, the global map and the header; then the file is moved into place.
 void finish(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables)
 {
@@ -236,6 +257,48 @@ void writeCalculated(std::uint64_t pages, const std::filesystem::path& path)
         throw std::runtime_error("cannot point the catalog to its map in " + path.string());
 }
 
+// Table "parent" (Id, Items): Items a multi-value field of Longs, each record's key its own (or,
+// `shared`, all the same), and its flat table with one value for each record; about half of the
+// file each.
+void writeComplex(std::uint64_t pages, const std::filesystem::path& path, bool shared)
+{
+    PageWriter file(path);
+    file.allocate(3);
+    DataPageWriter maps(file, 0);
+    // Rows of two or three Longs take some 20 bytes: about 180 fit a page.
+    const std::uint64_t records = pages / 2 * 180;
+    const auto key = [&](std::uint64_t i) { return shared ? 1 : static_cast<std::int64_t>(i + 1); };
+    const std::uint32_t parent = writeLongTable(file, maps, {longColumn("Id"), longColumn("Items")}, records,
+                                                [&](std::uint64_t i, std::size_t c) {
+                                                    return c == 0 ? static_cast<std::int64_t>(i + 1) : key(i);
+                                                });
+    const std::uint32_t type = writeLongTable(file, maps, {longColumn("Value")}, 0, [](auto, auto) { return 0; });
+    ColumnLayout id = longColumn("Id");
+    id.flags |= 0x04; // autonumber
+    const std::uint32_t flat = writeLongTable(file, maps, {longColumn("Value"), longColumn("_Items"), id}, records,
+                                              [&](std::uint64_t i, std::size_t c) {
+                                                  return c == 0 ? 10 * key(i) : c == 1 ? key(i)
+                                                                                      : static_cast<std::int64_t>(i + 1);
+                                              });
+    const std::uint32_t complexColumns = writeLongTable(
+        file, maps, {longColumn("ComplexID"), longColumn("ComplexTypeObjectID"), longColumn("FlatTableID")}, 1,
+        [&](std::uint64_t, std::size_t c) { return c == 0 ? 1 : c == 1 ? std::int64_t{type} : std::int64_t{flat}; });
+    finish(file, maps,
+           {{"parent", parent, 0}, {"MSysComplexType_Long", type, 0x80000002}, {"f_0_Items", flat, 0x800A0000},
+            {"MSysComplexColumns", complexColumns, 0x80000002}});
+    // Items (the second descriptor, after the 63-byte head) is complex, of complex id 1.
+    std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+    const std::uint8_t complexType = 0x12;
+    out.seekp(parent * jet4::kPageSize + 0x3F + 25);
+    out.write(reinterpret_cast<const char*>(&complexType), 1);
+    std::vector<std::uint8_t> complexId;
+    append32(complexId, 1);
+    out.seekp(parent * jet4::kPageSize + 0x3F + 25 + 11);
+    out.write(reinterpret_cast<const char*>(complexId.data()), 4);
+    if (!out.flush())
+        throw std::runtime_error("cannot make a column complex in " + path.string());
+}
+
 // A catalog row of 4 columns (Id, ParentId, Name, Type) with Id, Name and Type present: the
 // fixed area up to Type, the name, the offsets of the one variable column and the null mask.
 std::vector<std::uint8_t> tinyCatalogRow(std::uint32_t id, const std::string& name)
@@ -320,6 +383,10 @@ Kind kindNamed(const std::string& name)
         return Kind::Tiny;
     if (name == "sparse")
         return Kind::Sparse;
+    if (name == "complex")
+        return Kind::Complex;
+    if (name == "shared-complex")
+        return Kind::SharedComplex;
     throw std::invalid_argument("unknown kind of crafted file: " + name);
 }
 
@@ -339,6 +406,10 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
         return writeTiny(pages, file);
     case Kind::Sparse:
         return writeSparse(pages, file);
+    case Kind::Complex:
+        return writeComplex(pages, file, false);
+    case Kind::SharedComplex:
+        return writeComplex(pages, file, true);
     }
 }
 

@@ -31,9 +31,17 @@ enum class Kind {
     // whose usage map names every page of the file, through one bitmap page named again and
     // again; the rest is a hole.
     Sparse,
+    // Table "parent" (Id, Items) whose Items is a multi-value field of Longs: a record for each
+    // of half the file's pages' worth of rows, each with its own key, and the field's flat table
+    // with one value (10 × the key) for each record on the other half.
+    Complex,
+    // The same, but every record's key and every flat row's key is 1: each record's field holds
+    // every value of the flat table.
+    SharedComplex,
 };
 
-// Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse"); raises
+// Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse",
+// "complex", "shared-complex"); raises
 // std::invalid_argument.
 Kind kindNamed(const std::string& name);
 

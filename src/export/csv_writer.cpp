@@ -1,6 +1,7 @@
 #include "export/csv_writer.h"
 
 #include "export/exact_text.h"
+#include "platform/jet/complex_text.h"
 
 #include <type_traits>
 
@@ -25,7 +26,18 @@ void appendField(std::string& out, std::string_view text)
     out += '"';
 }
 
-void appendValue(std::string& out, const dao::Variant& value)
+// The text of a value: every digit a number holds, dates in ISO 8601, binary data in hex, text
+// as it is; empty for Null.
+void appendText(std::string& out, const dao::Variant& value);
+
+std::string textOf(const dao::Variant& value)
+{
+    std::string text;
+    appendText(text, value);
+    return text;
+}
+
+void appendText(std::string& out, const dao::Variant& value)
 {
     std::visit(
         [&](const auto& v) {
@@ -39,22 +51,39 @@ void appendValue(std::string& out, const dao::Variant& value)
                 appendNumber(out, v);
             } else if constexpr (std::is_same_v<T, jet::Currency>) {
                 appendCurrency(out, v);
-            } else if constexpr (std::is_same_v<T, jet::DateTime>) {
+            } else if constexpr (std::is_same_v<T, jet::DateTime> || std::is_same_v<T, jet::ExtendedDateTime>) {
                 appendDate(out, v);
             } else if constexpr (std::is_same_v<T, std::string>) {
-                appendField(out, v);
+                out += v;
             } else if constexpr (std::is_same_v<T, jet::Binary>) {
-                if (v.bytes.empty())
-                    out += "\"\"";
                 appendHex(out, v.bytes);
             } else if constexpr (std::is_same_v<T, jet::Guid>) {
                 out += jet::guidText(v);
-            } else {
-                static_assert(std::is_same_v<T, jet::Decimal>);
+            } else if constexpr (std::is_same_v<T, jet::Decimal>) {
                 out += jet::decimalText(v);
+            } else if constexpr (std::is_same_v<T, jet::Attachments>) {
+                out += jet::complexText(v);
+            } else {
+                static_assert(std::is_same_v<T, jet::MultiValue> || std::is_same_v<T, jet::VersionHistory>);
+                out += jet::complexText(v, textOf);
             }
         },
         value);
+}
+
+// A field: Null is the only unquoted empty one. Text, and the texts of complex values, are
+// quoted where they need it; no other value's text holds a comma, quote or line break.
+void appendValue(std::string& out, const dao::Variant& value)
+{
+    if (const auto* text = std::get_if<std::string>(&value))
+        appendField(out, *text);
+    else if (std::holds_alternative<jet::Attachments>(value) || std::holds_alternative<jet::MultiValue>(value)
+             || std::holds_alternative<jet::VersionHistory>(value))
+        appendField(out, textOf(value));
+    else if (const auto* binary = std::get_if<jet::Binary>(&value); binary && binary->bytes.empty())
+        out += "\"\"";
+    else
+        appendText(out, value);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // Values: Null is an empty field and an empty text `""`, so the two stay apart; Yes/No true or
 // false; numbers with every digit they hold (exact_text.h); dates in ISO 8601; binary in
 // lower-case hex (a zero-length value `""`); GUIDs "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+// Complex fields as the record viewer lays them out (jet::complexText: "notes.txt (3 bytes);
+// ...", "value1; value4"), each value inside written as above.
 
 #include "export/record_writer.h"
 

@@ -57,6 +57,19 @@ void appendFloating(std::string& out, Number value)
     appendPlain(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
+// The whole numbers that readers take as integers too large for 64 bits get an exponent.
+template <typename Number>
+void appendJsonFloating(std::string& out, Number value)
+{
+    if (std::isfinite(value) && std::fabs(value) >= 0x1p63) { // never has a fraction there
+        char buffer[64];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        out.append(buffer, result.ptr);
+        return;
+    }
+    appendFloating(out, value);
+}
+
 void appendPadded(std::string& out, int value, int width)
 {
     char buffer[16];
@@ -65,6 +78,22 @@ void appendPadded(std::string& out, int value, int width)
     if (length < width)
         out.append(static_cast<std::size_t>(width - length), '0');
     out.append(buffer, result.ptr);
+}
+
+// "YYYY-MM-DDTHH:MM:SS"
+void appendSeconds(std::string& out, const jet::DateParts& parts)
+{
+    appendPadded(out, parts.year, 4);
+    out += '-';
+    appendPadded(out, parts.month, 2);
+    out += '-';
+    appendPadded(out, parts.day, 2);
+    out += 'T';
+    appendPadded(out, parts.hour, 2);
+    out += ':';
+    appendPadded(out, parts.minute, 2);
+    out += ':';
+    appendPadded(out, parts.second, 2);
 }
 
 } // namespace
@@ -83,6 +112,16 @@ void appendNumber(std::string& out, double value)
 void appendNumber(std::string& out, float value)
 {
     appendFloating(out, value);
+}
+
+void appendJsonNumber(std::string& out, double value)
+{
+    appendJsonFloating(out, value);
+}
+
+void appendJsonNumber(std::string& out, float value)
+{
+    appendJsonFloating(out, value);
 }
 
 void appendCurrency(std::string& out, jet::Currency value)
@@ -107,20 +146,20 @@ void appendDate(std::string& out, jet::DateTime value)
         appendNumber(out, value.days);
         return;
     }
-    appendPadded(out, parts->year, 4);
-    out += '-';
-    appendPadded(out, parts->month, 2);
-    out += '-';
-    appendPadded(out, parts->day, 2);
-    out += 'T';
-    appendPadded(out, parts->hour, 2);
-    out += ':';
-    appendPadded(out, parts->minute, 2);
-    out += ':';
-    appendPadded(out, parts->second, 2);
+    appendSeconds(out, *parts);
     if (parts->millisecond != 0) {
         out += '.';
         appendPadded(out, parts->millisecond, 3);
+    }
+}
+
+void appendDate(std::string& out, const jet::ExtendedDateTime& value)
+{
+    const jet::DateParts parts = jet::dateParts(value);
+    appendSeconds(out, parts);
+    if (value.ticks != 0) {
+        out += '.';
+        appendPadded(out, value.ticks, 7);
     }
 }
 

@@ -18,6 +18,11 @@ void appendInteger(std::string& out, std::int64_t value);
 // "100000000000000000000000". NaN is "nan", the infinities "inf" and "-inf".
 void appendNumber(std::string& out, double value);
 void appendNumber(std::string& out, float value);
+// The same for a JSON number, but a whole number of 2^63 or more in magnitude, which readers
+// would take as an integer that does not fit 64 bits (1e100 would be 101 digits), is written in
+// the shortest exponent form that reads back: "1e+100", "-1.5e+300". Not for NaN or infinities.
+void appendJsonNumber(std::string& out, double value);
+void appendJsonNumber(std::string& out, float value);
 
 // The stored amount with exactly four digits after the point: "3.5000", "-1.0000".
 void appendCurrency(std::string& out, jet::Currency value);
@@ -26,6 +31,9 @@ void appendCurrency(std::string& out, jet::Currency value);
 // calendar, so also before 1900. A value outside 0001-01-01 .. 9999-12-31 has no calendar date
 // and comes out as its number of days since 1899-12-30.
 void appendDate(std::string& out, jet::DateTime value);
+// An extended Date/Time digit for digit: "2021-06-14T12:45:00", with all seven digits of its
+// 100-ns ticks when it has any ("...T12:45:00.6789000").
+void appendDate(std::string& out, const jet::ExtendedDateTime& value);
 
 // Lower-case hex, two digits a byte.
 void appendHex(std::string& out, std::span<const std::uint8_t> bytes);

@@ -23,6 +23,21 @@ void appendEscape(std::string& out, unsigned code)
         out += kDigits[(code >> shift) & 0xF];
 }
 
+void appendValue(std::string& out, const dao::Variant& value);
+
+// A JSON array of `items`, each written by `write`.
+template <typename Item, typename Write>
+void appendArray(std::string& out, const std::vector<Item>& items, const Write& write)
+{
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        write(items[i]);
+    }
+    out += ']';
+}
+
 void appendValue(std::string& out, const dao::Variant& value)
 {
     std::visit(
@@ -36,14 +51,16 @@ void appendValue(std::string& out, const dao::Variant& value)
                 appendInteger(out, v);
             } else if constexpr (std::is_floating_point_v<T>) {
                 const bool finite = std::isfinite(v);
-                if (!finite)
+                if (finite) {
+                    appendJsonNumber(out, v);
+                } else {
                     out += '"';
-                appendNumber(out, v);
-                if (!finite)
+                    appendNumber(out, v);
                     out += '"';
+                }
             } else if constexpr (std::is_same_v<T, jet::Currency>) {
                 appendCurrency(out, v);
-            } else if constexpr (std::is_same_v<T, jet::DateTime>) {
+            } else if constexpr (std::is_same_v<T, jet::DateTime> || std::is_same_v<T, jet::ExtendedDateTime>) {
                 out += '"';
                 appendDate(out, v);
                 out += '"';
@@ -57,9 +74,32 @@ void appendValue(std::string& out, const dao::Variant& value)
                 out += '"';
                 out += jet::guidText(v);
                 out += '"';
-            } else {
-                static_assert(std::is_same_v<T, jet::Decimal>);
+            } else if constexpr (std::is_same_v<T, jet::Decimal>) {
                 out += jet::decimalText(v);
+            } else if constexpr (std::is_same_v<T, jet::Attachments>) {
+                appendArray(out, v.files, [&](const jet::Attachment& file) {
+                    out += "{\"name\":";
+                    appendJsonString(out, file.name);
+                    out += ",\"type\":";
+                    appendJsonString(out, file.type);
+                    out += ",\"data\":\"";
+                    appendBase64(out, file.data);
+                    out += "\"}";
+                });
+            } else if constexpr (std::is_same_v<T, jet::MultiValue>) {
+                appendArray(out, v.values, [&](const dao::Variant& item) { appendValue(out, item); });
+            } else {
+                static_assert(std::is_same_v<T, jet::VersionHistory>);
+                appendArray(out, v.entries, [&](const jet::VersionEntry& entry) {
+                    out += "{\"text\":";
+                    appendJsonString(out, entry.text);
+                    out += ",\"modified\":";
+                    if (entry.modified)
+                        appendValue(out, *entry.modified);
+                    else
+                        out += "null";
+                    out += '}';
+                });
             }
         },
         value);

@@ -2,9 +2,12 @@
 // JSON Lines: one JSON object per record and line (LF), the field names as keys in field order.
 //
 // Values: Null is null; Yes/No true or false; whole numbers, Single, Double, Currency and Decimal
-// JSON numbers with every digit they hold (exact_text.h), but NaN and the infinities, which JSON
-// numbers cannot hold, the strings "nan", "inf" and "-inf"; dates strings in ISO 8601; text
-// strings; binary base64 strings; GUIDs "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}". In strings,
+// JSON numbers with every digit they hold (exact_text.h; a huge whole Single or Double in
+// exponent form), but NaN and the infinities, which JSON numbers cannot hold, the strings "nan",
+// "inf" and "-inf"; dates strings in ISO 8601 (extended dates with all seven fraction digits);
+// text strings; binary base64 strings; GUIDs "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}". Complex
+// fields are arrays: attachments objects {"name", "type", "data" (base64)}, a multi-value field
+// its values as above, a version history objects {"text", "modified"}. In strings,
 // control characters (C0, DEL and C1) are escaped, and a byte that is not part of well-formed
 // UTF-8 becomes U+FFFD, so that every line is valid JSON.
 

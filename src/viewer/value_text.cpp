@@ -1,5 +1,6 @@
 #include "viewer/value_text.h"
 
+#include "platform/jet/complex_text.h"
 #include "viewer/date_text.h"
 
 #include <algorithm>
@@ -106,10 +107,14 @@ std::string plainText(const dao::Variant& value)
                           [](double number) { return realText(number, 15); },
                           [](jet::Currency currency) { return currencyText(currency); },
                           [](jet::DateTime date) { return dateTimeText(date); },
+                          [](const jet::ExtendedDateTime& date) { return dateTimeText(jet::extendedDate(date)); },
                           [](const std::string& text) { return text; },
                           [](const jet::Binary& binary) { return binaryText(binary); },
                           [](const jet::Guid& guid) { return jet::guidText(guid); },
                           [](const jet::Decimal& decimal) { return trimmedDecimalText(decimal); },
+                          [](const jet::Attachments& files) { return jet::complexText(files); },
+                          [](const jet::MultiValue& values) { return jet::complexText(values, plainText); },
+                          [](const jet::VersionHistory& history) { return jet::complexText(history, plainText); },
                           [](auto integer) { return std::to_string(integer); },
                       },
                       value);

@@ -20,6 +20,8 @@ namespace kova::viewer {
 // short date, with the year in full, and the short time; the date alone at midnight, the time alone
 // on the zero date 1899-12-30); GUID "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; Binary and OLE the
 // first 32 bytes in hex, then "… (N bytes)" when longer; Text and Memo as stored, in full.
+// Complex fields (attachments, multi-value, version history) as complexText writes them, each
+// value inside as its plain text.
 std::string valueText(int type, const dao::Variant& value);
 
 // The plain text of a number: "2", "2.5", "-0.25", "1E+20". Negative zero prints as "0".

@@ -1,7 +1,7 @@
 // The real kova-list executable on a database that the test database generator writes, run with
 // the standard library and POSIX alone, so that it also runs in a build without Qt: the listing,
-// its messages on standard error, one record's field text box, and the exit status when the
-// database does not open.
+// its messages on standard error, one record's field text box (also of a real file's complex
+// fields), and the exit status when the database does not open.
 
 #include "generator.h"
 #include "platform/dao/data_control.h"
@@ -114,6 +114,26 @@ TEST_F(KovaListOutput, ListingRecordAndFailure)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("missing.mdb"), std::string::npos) << missing.err;
+}
+
+// Attachments, multi-values and a version history show their content, as the viewer shows it.
+TEST_F(KovaListOutput, ComplexFieldsShowTheirContent)
+{
+    const std::string database = std::string(KOVA_FIXTURES) + "/real/ace/jackcess-complexDataTestV2007.accdb";
+    const Outcome row2 = kovaList({database, "Table1", "2"});
+    EXPECT_EQ(row2.exitCode, 0) << row2.err;
+    EXPECT_EQ(row2.out, "id                  row2\r\n"
+                        "VersionHistory_F5F89row2-memo (12 Sep 2011 21:21:02)\r\n"
+                        "memo-data           row2-memo\r\n"
+                        "append-memo-data    row2-memo\r\n"
+                        "multi-value-data    value1; value4\r\n"
+                        "attach-data         test_data.txt (38 bytes); test_data2.txt (43 bytes)\n");
+    const Outcome row3 = kovaList({database, "Table1", "3"});
+    EXPECT_NE(row3.out.find("VersionHistory_F5F89row3-memo (12 Sep 2011 21:21:19); row3-memo-revised (12 Sep 2011 "
+                            "21:22:33); row3-memo-again (12 Sep 2011 21:22:45)\r\n"),
+              std::string::npos)
+        << row3.out;
+    EXPECT_NE(row3.out.find("\r\nattach-data         \n"), std::string::npos) << row3.out;
 }
 
 } // namespace

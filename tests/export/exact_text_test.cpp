@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -47,6 +48,36 @@ TEST(ExactText, SinglesHaveTheDigitsOfTheirOwnWidth)
     EXPECT_EQ(numberText(std::numeric_limits<float>::infinity()), "inf");
 }
 
+// JSON readers take a number without point or exponent as an integer, which past 64 bits some
+// refuse (1e100 would be 101 digits): those numbers take the shortest exponent form that reads
+// back; every other number keeps its digits without exponent.
+TEST(ExactText, JsonNumbersTooLargeForAnIntegerTakeAnExponent)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{1e100, "1e+100"}, Case{-1e100, "-1e+100"}, Case{1e-7, "0.0000001"},
+                          Case{123.5, "123.5"}, Case{0x1p53, "9007199254740992"}, Case{-0.0, "-0"},
+                          Case{std::nextafter(0x1p63, 0.0), "9223372036854775000"},
+                          Case{0x1p63, "9.223372036854776e+18"}, Case{-0x1p63, "-9.223372036854776e+18"},
+                          Case{1e23, "1e+23"}, Case{1.7976931348623157e308, "1.7976931348623157e+308"},
+                          Case{444.555, "444.555"}}) {
+        std::string out;
+        appendJsonNumber(out, c.value);
+        EXPECT_EQ(out, c.text) << c.text;
+        double back = 0;
+        std::from_chars(out.data(), out.data() + out.size(), back);
+        EXPECT_EQ(back, c.value) << out;
+    }
+    for (const auto& [value, text] : {std::pair{3.4028235e38f, "3.4028235e+38"}, std::pair{804983.4f, "804983.4"},
+                                      std::pair{1e10f, "10000000000"}}) {
+        std::string out;
+        appendJsonNumber(out, value);
+        EXPECT_EQ(out, text);
+    }
+}
+
 TEST(ExactText, CurrencyHasFourDecimals)
 {
     struct Case {
@@ -74,6 +105,24 @@ TEST(ExactText, DatesInIso8601)
         std::string out;
         appendDate(out, jet::DateTime{c.days});
         EXPECT_EQ(out, c.text) << c.days;
+    }
+}
+
+// Extended dates digit for digit, never through a double: all seven digits of the ticks.
+TEST(ExactText, ExtendedDatesWithTheirSevenDigits)
+{
+    struct Case {
+        jet::ExtendedDateTime value;
+        const char* text;
+    };
+    for (const Case& c : {Case{{737954, 45900, 6789000}, "2021-06-14T12:45:00.6789000"},
+                          Case{{737954, 45900, 0}, "2021-06-14T12:45:00"},
+                          Case{{461831, 45900, 1}, "1265-06-14T12:45:00.0000001"},
+                          Case{{0, 0, 0}, "0001-01-01T00:00:00"},
+                          Case{{3652058, 86399, 9999999}, "9999-12-31T23:59:59.9999999"}}) {
+        std::string out;
+        appendDate(out, c.value);
+        EXPECT_EQ(out, c.text);
     }
 }
 

@@ -79,11 +79,36 @@ private:
             return literal("true", JsonValue::Boolean, value);
         if (c == 'f')
             return literal("false", JsonValue::Boolean, value);
+        if (c == '[' || c == '{')
+            return nested(value);
         const std::size_t end = line_.find_first_not_of("-+0123456789.eE", at_);
         if (end == at_)
             return false;
         value = {JsonValue::Number, std::string(line_.substr(at_, end - at_))};
         at_ = end == std::string_view::npos ? line_.size() : end;
+        return true;
+    }
+
+    // An array or an object, checked element by element; its text kept as it is.
+    bool nested(JsonValue& value)
+    {
+        const std::size_t start = at_;
+        const bool object = take('{');
+        if (!object && !take('['))
+            return false;
+        const char close = object ? '}' : ']';
+        if (!take(close)) {
+            do {
+                JsonValue element{};
+                if (object && (!string(element) || !take(':')))
+                    return false;
+                if (!this->value(element))
+                    return false;
+            } while (take(','));
+            if (!take(close))
+                return false;
+        }
+        value = {JsonValue::Nested, std::string(line_.substr(start, at_ - start))};
         return true;
     }
 

@@ -10,8 +10,9 @@
 namespace kova::exporting::test {
 
 struct JsonValue {
-    enum Kind { Null, Boolean, Number, String } kind;
-    std::string text; // the raw text of a literal or number; the decoded UTF-8 of a string
+    enum Kind { Null, Boolean, Number, String, Nested } kind;
+    // The raw text of a literal, a number, an array or an object; the decoded UTF-8 of a string.
+    std::string text;
 };
 
 struct JsonRecord {
@@ -19,8 +20,8 @@ struct JsonRecord {
     std::vector<JsonValue> values;
 };
 
-// The records of a JSON Lines text; a line that is not a flat JSON object fails the test and
-// ends the reading.
+// The records of a JSON Lines text; a line that is not a JSON object fails the test and ends the
+// reading. Values that are arrays or objects (complex fields) are checked and kept as text.
 std::vector<JsonRecord> parseJsonLines(std::string_view text);
 
 struct CsvField {

@@ -1,5 +1,5 @@
 // kova-export's refusals, through the real executable: a target that takes no file, a table that
-// is not there, and wrong command lines.
+// is not there, a complex field whose flat table is missing, and wrong command lines.
 
 #include "export_run.h"
 #include "support/scratch.h"
@@ -56,6 +56,29 @@ TEST(Failures, UnknownTableListsTheTablesThatExist)
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "kova-export: the database has no table 'Nope\\x1b[2J'. Its tables are:\n  Table1\n  Table2\n  Table3\n  Table4\n")
         << outcome.err;
+}
+
+// The field's content cannot be read: the export fails, and says which field and why.
+TEST(Failures, ComplexFieldWithoutItsFlatTableNamesTheField)
+{
+    const ScratchFolder folder;
+    const fs::path database = folder.path() / "complex.accdb";
+    fs::copy_file(kFixtures + "/real/ace/jackcess-complexDataTestV2007.accdb", database);
+    std::string bytes = readFile(database);
+    // The row of MSysComplexColumns for "attach-data": ComplexTypeObjectID 39, FlatTableID 46,
+    // ConceptualTableID 109, ComplexID 4, as four Longs; the flat table's Id becomes 9999.
+    const std::string row("\x27\0\0\0\x2e\0\0\0\x6d\0\0\0\x04\0\0\0", 16);
+    const std::size_t at = bytes.find(row);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(row, at + 1), std::string::npos);
+    bytes.replace(at + 4, 4, std::string("\x0f\x27\0\0", 4));
+    std::ofstream(database, std::ios::binary | std::ios::trunc) << bytes;
+    for (const char* format : {"csv", "jsonl"}) {
+        const Outcome outcome = run({.arguments = {"--format", format, database.string(), "Table1"}});
+        EXPECT_EQ(exitCode(outcome), 1) << format;
+        EXPECT_NE(outcome.err.find("field 'attach-data'"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("its flat table (Id 9999) is missing"), std::string::npos) << outcome.err;
+    }
 }
 
 TEST(Failures, WrongCommandLinesShowTheUsage)

@@ -5,6 +5,7 @@
 
 #include "exported_records.h"
 #include "generated_file.h"
+#include "support/complex_keys.h"
 #include "support/fixtures.h"
 #include "support/scratch.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -77,6 +79,7 @@ struct Column {
     int daoType; // 0 where there is none
     bool excluded;
     bool binary; // Binary, OLE, and types the engine does not know, which it gives as bytes
+    bool complex; // type 0x12: exported as its content, compared by its stored key
     std::size_t exported = 0; // the field's place in the export
 };
 
@@ -104,7 +107,8 @@ std::string digestField(const JsonValue& value, const Column& column)
     switch (value.kind) {
     case JsonValue::Null: return "\\N";
     case JsonValue::Boolean:
-    case JsonValue::Number: return value.text;
+    case JsonValue::Number:
+    case JsonValue::Nested: return value.text;
     case JsonValue::String: break;
     }
     if (isBinary(column))
@@ -155,7 +159,8 @@ CsvField csvForm(const JsonValue& value, const Column& column)
     switch (value.kind) {
     case JsonValue::Null: return {"", false};
     case JsonValue::Boolean:
-    case JsonValue::Number: return {value.text, false};
+    case JsonValue::Number:
+    case JsonValue::Nested: return {value.text, false};
     case JsonValue::String: break;
     }
     std::string text = isBinary(column) ? toHex(fromBase64(value.text)) : value.text;
@@ -175,6 +180,8 @@ void expectSameRecords(const std::string& csv, const std::vector<JsonRecord>& re
     for (std::size_t r = 0; r < records.size(); ++r) {
         ASSERT_EQ(rows[r + 1].size(), columns.size()) << where << " record " << r + 1;
         for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].complex)
+                continue; // CSV has the viewer's text of the content (ComplexFields below)
             const CsvField wanted = csvForm(records[r].values[c], columns[c]);
             const CsvField& got = rows[r + 1][c];
             EXPECT_TRUE(got.text == wanted.text && (got.text.empty() ? got.quoted == wanted.quoted : true))
@@ -206,12 +213,12 @@ TEST(Fixtures, EveryTableComesOutWithItsCanonicalValuesInBothFormats)
                 const int daoType = column.at("dao_type").is_null() ? 0 : column.at("dao_type").get<int>();
                 const int jetType = static_cast<int>(std::strtol(column.at("jet_type").get<std::string>().c_str(), nullptr, 16));
                 columns.push_back({columnName, daoType, excluded.contains(columnName),
-                                   daoType == 9 || daoType == 11 || jetType > 0x14});
+                                   daoType == 9 || daoType == 11 || jetType > 0x14, jetType == 0x12});
             }
 
             const Outcome jsonl = kovaExport({"--format", "jsonl", database, name});
             ASSERT_EQ(jsonl.exitCode, 0) << where << ": " << jsonl.err;
-            const std::vector<JsonRecord> records = parseJsonLines(jsonl.out);
+            std::vector<JsonRecord> records = parseJsonLines(jsonl.out);
             ASSERT_EQ(records.size(), table.at("rows").get<std::size_t>()) << where;
             ++tables;
 
@@ -235,9 +242,29 @@ TEST(Fixtures, EveryTableComesOutWithItsCanonicalValuesInBothFormats)
                             [](const std::string& n, const Column& c) { return n == c.name; }))
                 otherFieldOrder.insert(fileName + " " + name);
 
+            // The expectations record the key that a complex column stores; the export writes its
+            // content, an array. Those columns compare their stored keys, read apart.
+            std::vector<JsonRecord> compared = records;
+            if (std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.complex; })) {
+                const auto keys = kova::test::complexKeys(database, name);
+                for (const Column& column : columns) {
+                    if (!column.complex)
+                        continue;
+                    const auto& stored = keys.at(column.name);
+                    ASSERT_EQ(stored.size(), records.size()) << where;
+                    for (std::size_t r = 0; r < records.size(); ++r) {
+                        JsonValue& value = compared[r].values.at(column.exported);
+                        EXPECT_TRUE(value.kind == JsonValue::Nested && value.text.starts_with('['))
+                            << where << " record " << r + 1 << " field " << column.name << ": " << value.text;
+                        value = stored[r] ? JsonValue{JsonValue::Number, std::to_string(*stored[r])}
+                                          : JsonValue{JsonValue::Null, "null"};
+                    }
+                }
+            }
+
             // Each record's field texts, for the digests over all records.
             std::vector<std::string> lines;
-            for (const JsonRecord& record : records) {
+            for (const JsonRecord& record : compared) {
                 ASSERT_EQ(record.keys.size(), columns.size()) << where;
                 std::string line;
                 bool first = true;
@@ -263,7 +290,7 @@ TEST(Fixtures, EveryTableComesOutWithItsCanonicalValuesInBothFormats)
                 const auto mismatch = [&](std::size_t r) {
                     for (std::size_t c = 0; c < columns.size(); ++c) {
                         const std::string m = columns[c].excluded ? std::string()
-                            : sampleMismatch(records[r].values[columns[c].exported], sample[s].at(c), columns[c]);
+                            : sampleMismatch(compared[r].values[columns[c].exported], sample[s].at(c), columns[c]);
                         if (!m.empty())
                             return "column " + columns[c].name + ": " + m;
                     }
@@ -341,7 +368,7 @@ std::vector<Column> columnsOf(const TableDescription& table)
 {
     std::vector<Column> columns;
     for (const ColumnDescription& c : table.columns)
-        columns.push_back({c.name, c.kind == ColumnKind::Memo ? 12 : 0, false, c.kind == ColumnKind::Ole});
+        columns.push_back({c.name, c.kind == ColumnKind::Memo ? 12 : 0, false, c.kind == ColumnKind::Ole, false});
     return columns;
 }
 
@@ -435,6 +462,79 @@ TEST(Failures, ProtectedDatabaseNeedsItsPassword)
     const Outcome opened = kovaExport({"--password-stdin", database, "Table1"}, "password\r\n");
     EXPECT_EQ(opened.exitCode, 0) << opened.err;
     EXPECT_FALSE(opened.out.empty());
+}
+
+// --- complex fields and exact dates of real files ----------------------------------------------
+
+// Attachments as objects with their data in base64, multi-values as JSON values, version history
+// entries with their dates; in CSV the viewer's layout of the same content.
+TEST(ComplexFields, ArraysInJsonAndTheViewersTextInCsv)
+{
+    const std::string database = kFixtures + "/real/ace/jackcess-complexDataTestV2007.accdb";
+    const Outcome jsonl = kovaExport({"--format", "jsonl", database, "Table1"});
+    ASSERT_EQ(jsonl.exitCode, 0) << jsonl.err;
+    std::istringstream lines(jsonl.out);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(lines, line);)
+        records.push_back(line);
+    ASSERT_EQ(records.size(), 4u);
+    const std::string history = "\"VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880\":";
+    EXPECT_EQ(records[0], "{\"id\":\"row1\"," + history + "[],\"memo-data\":null,\"append-memo-data\":null,"
+                          "\"multi-value-data\":[],\"attach-data\":[]}");
+    // base64 of "this is some test data for attachment." and "this is some more test data for
+    // attachment.", the files' contents (see the engine's tests).
+    EXPECT_EQ(records[1], "{\"id\":\"row2\"," + history + "[{\"text\":\"row2-memo\",\"modified\":\"2011-09-12T21:21:02.334\"}],"
+                          "\"memo-data\":\"row2-memo\",\"append-memo-data\":\"row2-memo\","
+                          "\"multi-value-data\":[\"value1\",\"value4\"],"
+                          "\"attach-data\":[{\"name\":\"test_data.txt\",\"type\":\"txt\",\"data\":\"dGhpcyBpcyBzb21lIHRlc3QgZGF0YSBmb3IgYXR0YWNobWVudC4=\"},"
+                          "{\"name\":\"test_data2.txt\",\"type\":\"txt\",\"data\":\"dGhpcyBpcyBzb21lIG1vcmUgdGVzdCBkYXRhIGZvciBhdHRhY2htZW50Lg==\"}]}");
+    for (const JsonRecord& record : parseJsonLines(jsonl.out))
+        EXPECT_EQ(record.values.size(), 6u);
+
+    const Outcome csv = kovaExport({database, "Table1"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.out,
+              "id,VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880,memo-data,append-memo-data,multi-value-data,attach-data\r\n"
+              "row1,\"\",,,\"\",\"\"\r\n"
+              "row2,row2-memo (2011-09-12T21:21:02.334),row2-memo,row2-memo,value1; value4,"
+              "test_data.txt (38 bytes); test_data2.txt (43 bytes)\r\n"
+              "row3,row3-memo (2011-09-12T21:21:19.126); row3-memo-revised (2011-09-12T21:22:33.077); "
+              "row3-memo-again (2011-09-12T21:22:45.382),row3-memo,row3-memo-again,value1; value2; value3; value4,\"\"\r\n"
+              "row4,row4-memo (2011-09-12T21:22:25.758),row4-memo,row4-memo,\"\",test_data2.txt (43 bytes)\r\n");
+}
+
+// Date/Time Extended values come out with the seven fraction digits they store. The table keeps,
+// in DateExtStr, the text Access wrote for each value: its digits are the expected ones.
+TEST(ExtendedDates, KeepTheirSevenStoredDigits)
+{
+    const std::string database = kFixtures + "/real/ace/jackcess-extDateTestV2019.accdb";
+    const Outcome jsonl = kovaExport({"--format", "jsonl", database, "Table1"});
+    ASSERT_EQ(jsonl.exitCode, 0) << jsonl.err;
+    const std::vector<JsonRecord> records = parseJsonLines(jsonl.out);
+    ASSERT_EQ(records.size(), 9u);
+    std::map<std::string, std::string> dates;
+    for (const JsonRecord& record : records) {
+        const auto field = [&](const std::string& key) {
+            const auto at = std::find(record.keys.begin(), record.keys.end(), key);
+            return record.values.at(static_cast<std::size_t>(at - record.keys.begin()));
+        };
+        const JsonValue exported = field("DateExt"), written = field("DateExtStr");
+        dates[field("Field1").text] = exported.text;
+        if (exported.kind == JsonValue::Null)
+            continue;
+        const std::size_t point = written.text.find('.');
+        const std::string digits = point == std::string::npos ? "0000000" : written.text.substr(point + 1, 7);
+        const std::size_t ours = exported.text.find('.');
+        EXPECT_EQ(ours == std::string::npos ? "0000000" : exported.text.substr(ours + 1), digits)
+            << exported.text << " against " << written.text;
+    }
+    EXPECT_EQ(dates["row6"], "2021-06-14T22:45:12.3456789");
+    EXPECT_EQ(dates["row8"], "0100-06-14T12:45:00.1234567");
+    EXPECT_EQ(dates["row3"], "2021-06-14T12:45:00");
+
+    const Outcome csv = kovaExport({database, "Table1"});
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_NE(csv.out.find("\r\n6,row6,2021-06-14T22:45:12.3456789,"), std::string::npos) << csv.out;
 }
 
 } // namespace

@@ -65,9 +65,34 @@ TEST(RecordWriter, JsonLinesEscapesControlsAndWritesNumbersWhole)
 {
     EXPECT_EQ(written(Format::JsonLines, {"A", "B\n", "C\"", "\xc3\xa9"}, kRecords),
               "{\"A\":null,\"B\\n\":\"\",\"C\\\"\":\"a,b\",\"\xc3\xa9\":\"say \\\"hi\\\"\\r\\nbye\"}\n"
-              "{\"A\":true,\"B\\n\":9007199254740993,\"C\\\"\":-1.2345,\"\xc3\xa9\":100000000000000000000000}\n"
+              "{\"A\":true,\"B\\n\":9007199254740993,\"C\\\"\":-1.2345,\"\xc3\xa9\":1e+23}\n"
               "{\"A\":\"3q0=\",\"B\\n\":\"\",\"C\\\"\":\"1899-12-29T06:00:00\",\"\xc3\xa9\":\"nan\"}\n"
               "{\"A\":-50.325000,\"B\\n\":255,\"C\\\"\":0.5,\"\xc3\xa9\":\"\\u001b\\u009b\xf0\x9f\x98\x80\\\\\\ufffd\"}\n");
+}
+
+// Complex fields: JSON arrays (attached files as objects with base64 data, values as their type is
+// written, history entries with their dates); CSV the viewer's layout, each value inside as CSV
+// writes it. An empty content is an empty array and an empty (quoted) CSV field, apart from Null.
+TEST(RecordWriter, ComplexFieldsAreArraysInJsonAndOneFieldInCsv)
+{
+    const std::vector<std::vector<dao::Variant>> records = {
+        {jet::Attachments{{{"a,b.txt", "txt", {'h', 'i'}}, {"x.png", "png", {}}}},
+         jet::MultiValue{{std::int32_t{1}, std::string("x\"y"), jet::DateTime{-1.25}, std::monostate{}, 1e100}},
+         jet::VersionHistory{{{"old", jet::DateTime{0.5}}, {"new", std::nullopt}}},
+         jet::ExtendedDateTime{737954, 45900, 6789000}},
+        {jet::Attachments{}, jet::MultiValue{}, jet::VersionHistory{}, std::monostate{}},
+    };
+    EXPECT_EQ(written(Format::JsonLines, {"A", "B", "C", "D"}, records),
+              "{\"A\":[{\"name\":\"a,b.txt\",\"type\":\"txt\",\"data\":\"aGk=\"},{\"name\":\"x.png\",\"type\":\"png\",\"data\":\"\"}],"
+              "\"B\":[1,\"x\\\"y\",\"1899-12-29T06:00:00\",null,1e+100],"
+              "\"C\":[{\"text\":\"old\",\"modified\":\"1899-12-30T12:00:00\"},{\"text\":\"new\",\"modified\":null}],"
+              "\"D\":\"2021-06-14T12:45:00.6789000\"}\n"
+              "{\"A\":[],\"B\":[],\"C\":[],\"D\":null}\n");
+    EXPECT_EQ(written(Format::Csv, {"A", "B", "C", "D"}, records),
+              "A,B,C,D\r\n"
+              "\"a,b.txt (2 bytes); x.png (0 bytes)\",\"1; x\"\"y; 1899-12-29T06:00:00; ; 1"
+              + std::string(100, '0') + "\",old (1899-12-30T12:00:00); new,2021-06-14T12:45:00.6789000\r\n"
+              "\"\",\"\",\"\",\r\n");
 }
 
 // On a terminal (kova-export's CSV): every control inside a value, CR and LF too, is escaped as

@@ -68,6 +68,11 @@ struct EngineText {
     }
     std::optional<std::string> operator()(const jet::Guid& v) const { return jet::guidText(v); }
     std::optional<std::string> operator()(const jet::Decimal& v) const { return jet::decimalText(v); }
+    std::optional<std::string> operator()(const jet::ExtendedDateTime& v) const { return (*this)(jet::extendedDate(v)); }
+    // The generator writes no complex columns.
+    std::optional<std::string> operator()(const jet::Attachments&) const { return "(attachments)"; }
+    std::optional<std::string> operator()(const jet::MultiValue&) const { return "(multi-value)"; }
+    std::optional<std::string> operator()(const jet::VersionHistory&) const { return "(version history)"; }
 };
 
 std::optional<std::string> engineText(const jet::Value& value)

@@ -128,6 +128,8 @@ const std::vector<Case> kCases = {
     {"LastTick", dao::kDate, jet::extendedDate(3652058, 86399, 9999999), "12/31/9999 11:59 PM"},
     {"FirstTick", dao::kDate, jet::extendedDate(0, 0, 0), "1/1/0001"},
     {"BeforeFirstDay", dao::kDate, jet::DateTime{-693594.0}, "-693594"},
+    // An extended Date/Time shows as the Date/Time it stands for.
+    {"ExtendedDate", dao::kDate, jet::ExtendedDateTime{737954, 45900, 6789000}, "6/14/2021 12:45 PM"},
     {"OutsideCalendar", dao::kDate, jet::DateTime{3000000.5}, "3000000.5"},
 
     // Text and Memo as stored, in full; a zero character does not end a memo.
@@ -147,6 +149,23 @@ const std::vector<Case> kCases = {
     {"BinaryExactly32", dao::kBinary, bytes(32), k32BytesHex},
     {"BinaryLonger", dao::kBinary, bytes(33), k32BytesHex + "\u2026 (33 bytes)"},
     {"OleLonger", dao::kLongBinary, bytes(22970), k32BytesHex + "\u2026 (22970 bytes)"},
+
+    // Complex fields: files with their sizes, values as their type shows them (no sign: the
+    // complex types are text-like), history entries with their dates; "; " between items.
+    {"Attachments", dao::kAttachment,
+     jet::Attachments{{{"photo.jpg", "jpg", bytes(12345).bytes}, {"notes.txt", "txt", bytes(3).bytes}}},
+     "photo.jpg (12345 bytes); notes.txt (3 bytes)"},
+    {"AttachmentsNone", dao::kAttachment, jet::Attachments{}, ""},
+    {"MultiValueText", dao::kComplexText, jet::MultiValue{{std::string("value1"), std::string("value4")}},
+     "value1; value4"},
+    {"MultiValueNumbers", dao::kComplexDouble, jet::MultiValue{{1.5, -2.0, 1e20, std::monostate{}}},
+     "1.5; -2; 1E+20; "},
+    {"MultiValueGuid", dao::kComplexGuid,
+     jet::MultiValue{{jet::Guid{{0x6A, 0x27, 0x39, 0x8E, 0xA8, 0xBC, 0xC4, 0x4A, 0x89, 0x1E, 0x49, 0x91, 0x1D, 0x84, 0x38, 0xDD}}}},
+     "{8E39276A-BCA8-4AC4-891E-49911D8438DD}"},
+    {"VersionHistory", dao::kLong,
+     jet::VersionHistory{{{"first", jet::DateTime{27293.5}}, {"second", std::nullopt}}},
+     "first (9/21/1974 12:00 PM); second"},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryType, ValueText, ::testing::ValuesIn(kCases),

@@ -38,7 +38,8 @@ int complexType(const std::string& typeTable)
         {"MSysComplexType_Text", kComplexText},
     };
     auto it = kinds.find(typeTable);
-    // Other complex columns (version history of append-only memos) show their stored key.
+    // Other complex columns (the version history of an append-only memo) have no type of their
+    // own; their value is the history's entries.
     return it == kinds.end() ? kLong : it->second;
 }
 

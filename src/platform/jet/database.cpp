@@ -36,7 +36,8 @@ Database::Database(std::shared_ptr<PageFile> file, std::string_view password)
                "records point to the same rows or memos over and over, more than "
                    + std::to_string(kPointedFactor) + " times the file's size"),
       definitionPagesLeft_(2 * file_->heldPageCount()),
-      catalog_(readTableDef(*file_, format(), codePage(), kCatalogPage, definitionPagesLeft_))
+      catalog_(readTableDef(*file_, format(), codePage(), kCatalogPage, definitionPagesLeft_)),
+      complex_(file_->heldSize())
 {
     // One budget for all entries: their texts lie in different records and long values.
     Read read(*this);
@@ -90,8 +91,10 @@ std::shared_ptr<const TableInfo> Database::readTable(const CatalogEntry& entry)
     for (std::size_t i = 0; i < n; ++i) {
         const Column& c = info->def.columns[i];
         calculated = calculated || c.calculated();
-        if (c.type == kComplex)
-            info->complexTypes[i] = complexTypeTable(c.complexId);
+        if (c.type == kComplex) {
+            Read read(*this);
+            info->complexTypes[i] = complex_.typeTable(*this, read.context, c.complexId);
+        }
     }
     if (calculated) {
         std::vector<std::uint8_t> blob = properties(entry);
@@ -169,11 +172,32 @@ TableCursor Database::cursorOn(const TableDef& def)
     return TableCursor(file_, format(), def, known->second, walk_);
 }
 
+Value Database::readColumn(Read& read, const TableInfo& table, const Row& row, std::size_t index)
+{
+    const Column& column = table.def.columns.at(index);
+    Value value = readValue(read.context, row, column, table.resultTypes.at(index));
+    const auto* key = std::get_if<std::int32_t>(&value);
+    if (column.type != kComplex || column.calculated() || !key)
+        return value;
+    if (!read.inflated)
+        read.inflated.emplace(ComplexColumns::kInflatedFactor * file_->heldSize() + kPointedSlack,
+                              "attached files inflate to more than " + std::to_string(ComplexColumns::kInflatedFactor)
+                                  + " times the file's size");
+    try {
+        return complex_.content(*this, read.context, *read.inflated, column, *key);
+    } catch (const Error& e) {
+        Error named(e.kind(), "The content of field '" + column.name + "' cannot be read: " + e.what());
+        named.page = e.page;
+        named.table = e.table;
+        throw named;
+    }
+}
+
 Value Database::value(const TableInfo& table, const RowData& data, std::size_t index)
 {
     const Row row = rowOf(table, data);
     Read read(*this);
-    return readValue(read.context, row, table.def.columns.at(index), table.resultTypes.at(index));
+    return readColumn(read, table, row, index);
 }
 
 std::vector<Value> Database::values(const TableInfo& table, const RowData& data)
@@ -183,52 +207,8 @@ std::vector<Value> Database::values(const TableInfo& table, const RowData& data)
     std::vector<Value> out;
     out.reserve(table.def.columns.size());
     for (std::size_t i = 0; i < table.def.columns.size(); ++i)
-        out.push_back(readValue(read.context, row, table.def.columns[i], table.resultTypes[i]));
+        out.push_back(readColumn(read, table, row, i));
     return out;
-}
-
-std::string Database::complexTypeTable(std::uint32_t complexId)
-{
-    if (!complexRead_) {
-        complexRead_ = true;
-        const CatalogEntry* columns = nullptr;
-        std::map<std::int32_t, std::string> names;
-        for (const CatalogEntry& e : tables_) {
-            names[e.id] = e.name;
-            if (e.name == "MSysComplexColumns")
-                columns = &e;
-        }
-        if (columns) {
-            auto info = table(*columns);
-            const auto& cols = info->def.columns;
-            auto find = [&](const char* n) -> int {
-                for (std::size_t i = 0; i < cols.size(); ++i)
-                    if (cols[i].name == n)
-                        return static_cast<int>(i);
-                return -1;
-            };
-            const int idCol = find("ComplexID"), typeCol = find("ComplexTypeObjectID");
-            if (idCol >= 0 && typeCol >= 0) {
-                const auto idIndex = static_cast<std::size_t>(idCol), typeIndex = static_cast<std::size_t>(typeCol);
-                // One budget for the whole table, as for the catalog.
-                Read read(*this);
-                const ValueContext& context = read.context;
-                TableCursor c = cursor(*info);
-                for (std::uint64_t i = 0; c.seek(i); ++i) {
-                    RowData data = c.row();
-                    Row row(data.bytes, format(), info->def);
-                    Value id = readValue(context, row, cols[idIndex], info->resultTypes[idIndex]);
-                    Value type = readValue(context, row, cols[typeIndex], info->resultTypes[typeIndex]);
-                    auto pid = std::get_if<std::int32_t>(&id);
-                    auto ptype = std::get_if<std::int32_t>(&type);
-                    if (pid && ptype && names.count(*ptype))
-                        complexTypes_[static_cast<std::uint32_t>(*pid)] = names[*ptype];
-                }
-            }
-        }
-    }
-    auto it = complexTypes_.find(complexId);
-    return it == complexTypes_.end() ? std::string() : it->second;
 }
 
 } // namespace kova::jet

@@ -14,8 +14,11 @@
 //    a sound file each long value and moved row belongs to one record, so reading every record
 //    takes at most the file's size of it: every record can be read that many times over before
 //    any is refused. Records that all point to the same bytes are refused once it is spent.
+//  - the flat table of a complex column is indexed by its keys once, and a record's content
+//    reads only its own rows, as rows reached through pointers (ComplexColumns).
 
 #include "platform/jet/catalog.h"
+#include "platform/jet/complex_columns.h"
 #include "platform/jet/header.h"
 #include "platform/jet/index_def.h"
 #include "platform/jet/page_file.h"
@@ -27,6 +30,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,9 +92,10 @@ public:
     // the life of the database, so a table opened again moves without counting again.
     TableCursor cursor(const TableInfo& table);
 
-    // The value of column `index` of a record read through a cursor. Raises Damaged when the
-    // record's values take more than the file's size, or records have reached the same bytes
-    // through pointers too many times over.
+    // The value of column `index` of a record read through a cursor; a complex column's value is
+    // its content (see ComplexColumns). Raises Damaged when the record's values take more than
+    // the file's size, or records have reached the same bytes through pointers too many times
+    // over; and an Error that names the column when a complex column's content cannot be read.
     Value value(const TableInfo& table, const RowData& row, std::size_t index);
     std::vector<Value> values(const TableInfo& table, const RowData& row);
 
@@ -104,14 +109,16 @@ private:
 
     std::shared_ptr<const TableInfo> readTable(const CatalogEntry& entry);
     Row rowOf(const TableInfo& table, const RowData& data);
-    std::string complexTypeTable(std::uint32_t complexId);
     TableCursor cursorOn(const TableDef& def);
-    // A context for one read, with a fresh budget of the file's size for it.
+    // A context for one read, with a fresh budget of the file's size for it, and, once it
+    // meets a complex column, one for the attached files it may inflate.
     struct Read {
         explicit Read(Database& db);
         ByteBudget budget;
         ValueContext context;
+        std::optional<ByteBudget> inflated;
     };
+    Value readColumn(Read& read, const TableInfo& table, const Row& row, std::size_t index);
 
     std::shared_ptr<PageFile> file_;
     std::shared_ptr<PageWalk> walk_; // counts tables, on helper threads kept while the file is open
@@ -130,8 +137,7 @@ private:
     std::map<std::uint32_t, std::shared_ptr<TablePages>> pages_; // by definition page
     std::uint64_t cachedPages_ = 0;                              // entries in pages_
     std::uint64_t definitionPages_ = 0; // pages of the definitions in cache_
-    std::map<std::uint32_t, std::string> complexTypes_; // read from MSysComplexColumns once
-    bool complexRead_ = false;
+    ComplexColumns complex_;
 };
 
 } // namespace kova::jet

@@ -95,40 +95,58 @@ RowData TableCursor::row()
     return row(place());
 }
 
+Page TableCursor::pageAt(std::uint32_t pageIndex) const
+{
+    if (pageIndex >= pages_->pages.size())
+        damaged(tablePage_, "a record's place lies past the table's pages");
+    return file_->page(pages_->pages[pageIndex]);
+}
+
 RowData TableCursor::row(RecordPlace place)
 {
-    if (place.pageIndex >= pages_->pages.size())
-        damaged(tablePage_, "a record's place lies past the table's pages");
-    Page page = file_->page(pages_->pages[place.pageIndex]);
+    Page page = pageAt(place.pageIndex);
     DataPage data(page, format_);
     std::uint16_t seen = 0;
     for (std::uint16_t slot = 0; slot < data.slotCount(); ++slot) {
         if (!data.live(slot) || seen++ != place.inPage)
             continue;
-        RowSlot row = *data.row(slot);
-        // Follow an overflow pointer to the row's body; a few hops at most, never in a loop.
-        bool moved = false;
-        for (int hop = 0; row.flags == kSlotOverflow; ++hop) {
-            moved = true;
-            if (hop == 8 || row.bytes.size() < 4)
-                damaged(page.number(), "an overflow row cannot be followed");
-            RowPointer at = RowPointer::from(row.bytes.u32(0));
-            if (!file_->valid(at.page))
-                damaged(page.number(), "an overflow row points outside the file");
-            page = file_->page(at.page);
-            if (page.type() != 0x01 || page.bytes().u32(4) != tablePage_)
-                damaged(at.page, "an overflow row points to another table's page");
-            DataPage target(page, format_);
-            auto next = target.row(at.slot);
-            if (!next)
-                damaged(at.page, "an overflow row is missing");
-            row = *next;
-            if (row.flags == (kSlotDeleted | kSlotOverflow))
-                damaged(at.page, "an overflow row points to a deleted row");
-        }
-        return RowData{page, row.bytes, moved};
+        return follow(page, *data.row(slot), slot);
     }
     damaged(page.number(), "a data page changed while it was read");
+}
+
+RowData TableCursor::row(std::uint32_t pageIndex, std::uint16_t slot)
+{
+    Page page = pageAt(pageIndex);
+    DataPage data(page, format_);
+    if (slot >= data.slotCount() || !data.live(slot))
+        damaged(page.number(), "a record's slot holds no record");
+    return follow(page, *data.row(slot), slot);
+}
+
+RowData TableCursor::follow(Page page, RowSlot row, std::uint16_t slot) const
+{
+    // Follow an overflow pointer to the row's body; a few hops at most, never in a loop.
+    bool moved = false;
+    for (int hop = 0; row.flags == kSlotOverflow; ++hop) {
+        moved = true;
+        if (hop == 8 || row.bytes.size() < 4)
+            damaged(page.number(), "an overflow row cannot be followed");
+        RowPointer at = RowPointer::from(row.bytes.u32(0));
+        if (!file_->valid(at.page))
+            damaged(page.number(), "an overflow row points outside the file");
+        page = file_->page(at.page);
+        if (page.type() != 0x01 || page.bytes().u32(4) != tablePage_)
+            damaged(at.page, "an overflow row points to another table's page");
+        DataPage target(page, format_);
+        auto next = target.row(at.slot);
+        if (!next)
+            damaged(at.page, "an overflow row is missing");
+        row = *next;
+        if (row.flags == (kSlotDeleted | kSlotOverflow))
+            damaged(at.page, "an overflow row points to a deleted row");
+    }
+    return RowData{page, row.bytes, moved, slot};
 }
 
 } // namespace kova::jet

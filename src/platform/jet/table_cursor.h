@@ -22,10 +22,13 @@
 
 namespace kova::jet {
 
+struct RowSlot;
+
 struct RowData {
     Page page;   // keeps the bytes alive
     Bytes bytes;
     bool moved = false; // reached through an overflow pointer from the record's own slot
+    std::uint16_t slot = 0; // the record's own slot, on the page of its place
 };
 
 // A table's data pages and, once read, the number of live records on each.
@@ -61,9 +64,16 @@ public:
     // at a place taken from a cursor of the same table; Damaged when no record is there.
     RecordPlace place() const { return {static_cast<std::uint32_t>(pageIndex_), inPage_}; }
     RowData row(RecordPlace place);
+    // The bytes of the record in `slot` of the page at `pageIndex` (RowData::slot of a record
+    // read through a cursor of the same table), without walking the page's other slots;
+    // Damaged when no record is there.
+    RowData row(std::uint32_t pageIndex, std::uint16_t slot);
 
 private:
     std::uint16_t liveCount(std::size_t pageIndex);
+    Page pageAt(std::uint32_t pageIndex) const;
+    // The record whose own slot on `page` is `row`, through its overflow pointers.
+    RowData follow(Page page, RowSlot row, std::uint16_t slot) const;
 
     std::shared_ptr<PageFile> file_;
     const Format& format_;

@@ -64,8 +64,27 @@ Value decodeExtendedDate(Bytes b)
     if (b.size() < 39 || !digits(0, 19, 3652059, days) || !digits(20, 12, 86399, seconds)
         || !digits(32, 7, 9999999, ticks))
         return Binary{{b.data(), b.data() + b.size()}};
-    return extendedDate(days, seconds, ticks);
+    return ExtendedDateTime{days, static_cast<std::int32_t>(seconds), static_cast<std::int32_t>(ticks)};
 }
+
+// The calendar date of a day counted from 1899-12-30 (proleptic Gregorian; H. Hinnant's
+// algorithm, from days since 1970-01-01).
+void civilDate(std::int64_t day, DateParts& parts)
+{
+    std::int64_t z = day - 25569 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    parts.year = static_cast<int>(yoe + era * 400 + (m <= 2));
+    parts.month = static_cast<int>(m);
+    parts.day = static_cast<int>(d);
+}
+
+constexpr std::int64_t kDaysTo18991230 = 693593; // from 0001-01-01
 
 // A calculated column stores its result behind a 20-byte header (u32 result length at +16).
 Value decodeCalculated(const ValueContext& context, Bytes stored, std::uint8_t resultType, std::uint8_t scale)
@@ -179,9 +198,23 @@ std::string decimalText(const Decimal& decimal)
     return (decimal.negative && !zero ? "-" : "") + digits;
 }
 
+DateTime extendedDate(const ExtendedDateTime& value)
+{
+    return extendedDate(value.days, value.seconds, value.ticks);
+}
+
+DateParts dateParts(const ExtendedDateTime& value)
+{
+    DateParts parts{};
+    civilDate(value.days - kDaysTo18991230, parts);
+    parts.hour = value.seconds / 3600;
+    parts.minute = value.seconds / 60 % 60;
+    parts.second = value.seconds % 60;
+    return parts;
+}
+
 DateTime extendedDate(std::int64_t days, std::int64_t seconds, std::int64_t ticks)
 {
-    constexpr std::int64_t kDaysTo18991230 = 693593;
     constexpr std::int64_t kLastDay = 3652058; // 9999-12-31
     const double day = static_cast<double>(days - kDaysTo18991230);
     const double time = (static_cast<double>(seconds) + static_cast<double>(ticks) / 1e7) / 86400.0;
@@ -212,19 +245,13 @@ std::optional<DateParts> dateParts(DateTime value)
             day += 1;
         }
     }
-    // Days since 1970-01-01 to a civil date (H. Hinnant's algorithm).
-    std::int64_t z = day - 25569 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t y = yoe + era * 400 + (m <= 2);
-    return DateParts{static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
-                     static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60),
-                     static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000)};
+    DateParts parts{};
+    civilDate(day, parts);
+    parts.hour = static_cast<int>(ms / 3600000);
+    parts.minute = static_cast<int>(ms / 60000 % 60);
+    parts.second = static_cast<int>(ms / 1000 % 60);
+    parts.millisecond = static_cast<int>(ms % 1000);
+    return parts;
 }
 
 } // namespace kova::jet

@@ -9,6 +9,7 @@
 #include "platform/dao/workspace.h"
 #include "platform/jet/value.h"
 
+#include "support/complex_keys.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,8 @@ Canonical canonical(const kova::jet::Value& value)
                 return text(currencyText(v));
             else if constexpr (std::is_same_v<T, DateTime>)
                 return text(dateText(v));
+            else if constexpr (std::is_same_v<T, ExtendedDateTime>)
+                return text(dateText(extendedDate(v)));
             else if constexpr (std::is_same_v<T, std::string>)
                 return text(v);
             else if constexpr (std::is_same_v<T, Guid>)
@@ -184,6 +187,9 @@ Canonical canonical(const kova::jet::Value& value)
                 return text(decimalText(v));
             else if constexpr (std::is_same_v<T, Binary>)
                 return {json{{"hex", hex(v.bytes, 64)}, {"len", v.bytes.size()}}, hex(v.bytes, v.bytes.size())};
+            else if constexpr (std::is_same_v<T, Attachments> || std::is_same_v<T, MultiValue>
+                               || std::is_same_v<T, VersionHistory>)
+                return {nullptr, "<complex content: compared by its stored key>"};
             else
                 static_assert(sizeof(T) == 0, "a value kind without a canonical form");
         },
@@ -306,6 +312,12 @@ void Fixture::checkTable(const json& table, const std::vector<std::size_t>* orde
         }
     }
     const json excluded = table.value("excluded_columns", json::object());
+    // The expectations record the key that a complex column stores, where the record set gives
+    // its content: those columns compare their stored keys.
+    std::map<std::string, std::vector<std::optional<std::int32_t>>> complexKeys;
+    for (const json& column : columns)
+        if (str(column.at("jet_type")) == "0x12" && complexKeys.empty())
+            complexKeys = kova::test::complexKeys(control.databaseName, name);
 
     try {
         control.recordSource = name;
@@ -332,8 +344,12 @@ void Fixture::checkTable(const json& table, const std::vector<std::size_t>* orde
                 if (excluded.contains(columnName))
                     continue;
                 Canonical value{nullptr, "<column missing>"};
-                if (ourIndex[j])
+                if (const auto keys = complexKeys.find(columnName); keys != complexKeys.end() && ourIndex[j]) {
+                    const std::optional<std::int32_t> key = keys->second.at(record);
+                    value = key ? Canonical{*key, std::to_string(*key)} : Canonical{nullptr, "\\N"};
+                } else if (ourIndex[j]) {
                     value = canonical(records.field(*ourIndex[j]).value);
+                }
                 line += (line.empty() ? "" : "\t") + value.field;
                 if (record >= sample.size())
                     continue;

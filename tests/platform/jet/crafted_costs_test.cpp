@@ -1,6 +1,7 @@
 // Crafted files (bench/crafted) whose reading would cost far more than they hold: thousands of
 // tables with a calculated column whose properties lie on the catalog's last pages, behind a
-// catalog map that names every page; and a 64 GB sparse file whose usage map names every page.
+// catalog map that names every page; a 64 GB sparse file whose usage map names every page; and a
+// multi-value field whose flat table holds as many rows as its table has records.
 // Each is read in a child process whose CPU time and memory are limited far above what reading
 // in proportion to the file takes, so that a regression fails instead of hanging.
 
@@ -70,6 +71,65 @@ TEST(CraftedCosts, ASparseFileCostsWhatItHolds)
                 return false;
             const Value id = db.value(*table, cursor.row(), 0);
             return std::get<std::int32_t>(id) == 1 && db.cursor(*table).count() == 1;
+        }
+        return false;
+    }));
+}
+
+TEST(CraftedCosts, EachRecordOfAComplexFieldReadsOnlyItsOwnRows)
+{
+    // 180 000 records, each with one value in a flat table of 180 000 rows: reading them all takes
+    // some 0.4 s through the index of the flat table's keys, where finding each record's rows by
+    // walking the flat table would read 3 × 10^10 rows.
+    ScratchFile file({});
+    crafted::writeCrafted(crafted::Kind::Complex, 8 * kMB, file.path());
+    EXPECT_TRUE(withinLimits(4 * kSlower, 256 * kMB, [&] {
+        Database db(file.path());
+        for (const CatalogEntry& entry : db.tables()) {
+            if (entry.name != "parent")
+                continue;
+            const auto table = db.table(entry);
+            TableCursor cursor = db.cursor(*table);
+            std::uint64_t i = 0;
+            for (; cursor.seek(i); ++i) {
+                const std::vector<Value> values = db.values(*table, cursor.row());
+                const auto key = std::get<std::int32_t>(values[0]);
+                if (values[1] != Value(MultiValue{{std::int32_t{10 * key}}}))
+                    return false;
+            }
+            return i > 150000;
+        }
+        return false;
+    }));
+}
+
+TEST(CraftedCosts, RecordsThatAllNameTheSameComplexRowsAreRefusedOnceTheBudgetIsSpent)
+{
+    // Every record's key names all 180 000 rows of the flat table: each record's content would
+    // be the whole flat table. The rows reached through the index are counted against the open
+    // database's budget for what records reach through pointers (16 times the file's size), so
+    // after some 80 records the others are refused: some 2.5 s in all.
+    ScratchFile file({});
+    crafted::writeCrafted(crafted::Kind::SharedComplex, 8 * kMB, file.path());
+    EXPECT_TRUE(withinLimits(8 * kSlower, 256 * kMB, [&] {
+        Database db(file.path());
+        for (const CatalogEntry& entry : db.tables()) {
+            if (entry.name != "parent")
+                continue;
+            const auto table = db.table(entry);
+            TableCursor cursor = db.cursor(*table);
+            std::uint64_t read = 0, refused = 0;
+            for (std::uint64_t i = 0; cursor.seek(i); ++i) {
+                try {
+                    const std::vector<Value> values = db.values(*table, cursor.row());
+                    if (std::get<MultiValue>(values[1]).values.size() < 150000)
+                        return false;
+                    ++read;
+                } catch (const Error& e) {
+                    ++refused;
+                }
+            }
+            return read > 0 && read < 100 && refused > 150000;
         }
         return false;
     }));

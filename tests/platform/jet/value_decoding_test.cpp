@@ -13,7 +13,8 @@
 namespace kova::jet::test {
 namespace {
 
-// The value as text: text as it is, numbers exactly, dates to the millisecond, other bytes in hex.
+// The value as text: text as it is, numbers exactly, dates to the millisecond (extended dates to
+// their 100-ns ticks), other bytes in hex.
 std::string text(const Value& value)
 {
     if (isNull(value))
@@ -29,6 +30,13 @@ std::string text(const Value& value)
         char out[32];
         std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p->year, p->month, p->day, p->hour,
                       p->minute, p->second, p->millisecond);
+        return out;
+    }
+    if (const auto* date = std::get_if<ExtendedDateTime>(&value)) {
+        const DateParts p = dateParts(*date);
+        char out[40];
+        std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d:%02d.%07d", p.year, p.month, p.day, p.hour, p.minute,
+                      p.second, static_cast<int>(date->ticks));
         return out;
     }
     if (const auto* b = std::get_if<Binary>(&value)) {
@@ -138,15 +146,15 @@ TEST(ValueDecoding, ValuesFromTheirStoredBytes)
 
         // Date/Time Extended: days since 0001-01-01, seconds of the day and 100-ns units in digits.
         {"ExtendedDate", fixed(kExtDateTime, 42),
-         extendedDate("0000000000000737954", "000000045900", "0000000"), 0, "2021-06-14 12:45:00.000"},
+         extendedDate("0000000000000737954", "000000045900", "0000000"), 0, "2021-06-14 12:45:00.0000000"},
         {"ExtendedDateFraction", fixed(kExtDateTime, 42),
-         extendedDate("0000000000000461831", "000000045900", "1234567"), 0, "1265-06-14 12:45:00.123"},
+         extendedDate("0000000000000461831", "000000045900", "1234567"), 0, "1265-06-14 12:45:00.1234567"},
         {"ExtendedFirstTick", fixed(kExtDateTime, 42),
-         extendedDate("0000000000000000000", "000000000000", "0000000"), 0, "0001-01-01 00:00:00.000"},
+         extendedDate("0000000000000000000", "000000000000", "0000000"), 0, "0001-01-01 00:00:00.0000000"},
         {"ExtendedLastTick", fixed(kExtDateTime, 42),
-         extendedDate("0000000000003652058", "000000086399", "9999999"), 0, "9999-12-31 23:59:59.999"},
+         extendedDate("0000000000003652058", "000000086399", "9999999"), 0, "9999-12-31 23:59:59.9999999"},
         {"ExtendedLastDayNoon", fixed(kExtDateTime, 42),
-         extendedDate("0000000000003652058", "000000043200", "0000000"), 0, "9999-12-31 12:00:00.000"},
+         extendedDate("0000000000003652058", "000000043200", "0000000"), 0, "9999-12-31 12:00:00.0000000"},
         // Digits that name no day or time, or are no digits, stay bytes.
         {"ExtendedPastTheLastDay", fixed(kExtDateTime, 42),
          extendedDate("0000000000003652060", "000000000000", "0000000"), 0, kRaw},
