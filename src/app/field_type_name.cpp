@@ -8,9 +8,6 @@
 namespace kova::app {
 namespace {
 
-// Field.Type of an extended Date/Time field, which the file format marks as a type of its own.
-constexpr int kDateTimeExtended = 26;
-
 constexpr std::pair<int, const char*> kNames[] = {
     {dao::kBoolean, "Yes/No"},
     {dao::kByte, "Byte"},
@@ -27,7 +24,7 @@ constexpr std::pair<int, const char*> kNames[] = {
     {dao::kGuid, "Replication ID"},
     {dao::kBigInt, "Large Number"},
     {dao::kDecimal, "Decimal"},
-    {kDateTimeExtended, "Date/Time Extended"},
+    {dao::kDateTimeExtended, "Date/Time Extended"},
     {dao::kAttachment, "Attachment"},
     {dao::kComplexByte, "Byte (multiple values)"},
     {dao::kComplexInteger, "Integer (multiple values)"},

@@ -10,14 +10,12 @@
 // wrong command line, 3 on a fault of this program.
 
 #include "app/terminal_text.h"
+#include "export/output.h"
 #include "platform/dao/password_store.h"
 #include "platform/dao/workspace.h"
 #include "platform/failure/failure.h"
-#include "schema/json_text.h"
 #include "schema/schema_document.h"
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -63,21 +61,6 @@ std::optional<Options> parse(int argc, char** argv)
     return options;
 }
 
-// Writes all of `text` to standard output; false with errno set when it cannot.
-bool writeAll(std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,10 +74,8 @@ int main(int argc, char** argv)
         if (options->passwordFromStdin)
             dao::rememberPasswordLine(std::cin, options->database);
         std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
-        if (!writeAll(schema::jsonText(schema::schemaDocument(*database)))) {
-            std::cerr << "kova-schema: Cannot write standard output: " << std::strerror(errno) << '\n';
-            return 1;
-        }
+        exporting::Output out(STDOUT_FILENO, "standard output");
+        schema::writeSchema(*database, out);
     } catch (const Failure& e) {
         std::cerr << "kova-schema: " << terminalSafe(e.what()) << '\n';
         return 1;

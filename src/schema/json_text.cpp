@@ -3,9 +3,8 @@
 #include "export/json_lines_writer.h"
 
 namespace kova::schema {
-namespace {
 
-void append(std::string& out, const nlohmann::ordered_json& value, int depth)
+void appendJson(std::string& out, const nlohmann::ordered_json& value, int depth)
 {
     const auto newLine = [&](int level) {
         out += '\n';
@@ -21,7 +20,7 @@ void append(std::string& out, const nlohmann::ordered_json& value, int depth)
             newLine(depth + 1);
             exporting::appendJsonString(out, key);
             out += ": ";
-            append(out, item, depth + 1);
+            appendJson(out, item, depth + 1);
         }
         newLine(depth);
         out += '}';
@@ -33,7 +32,7 @@ void append(std::string& out, const nlohmann::ordered_json& value, int depth)
                 out += ',';
             first = false;
             newLine(depth + 1);
-            append(out, item, depth + 1);
+            appendJson(out, item, depth + 1);
         }
         newLine(depth);
         out += ']';
@@ -43,16 +42,6 @@ void append(std::string& out, const nlohmann::ordered_json& value, int depth)
         // Numbers, booleans, null and empty containers hold no text from the file.
         out += value.dump();
     }
-}
-
-} // namespace
-
-std::string jsonText(const nlohmann::ordered_json& document)
-{
-    std::string out;
-    append(out, document, 0);
-    out += '\n';
-    return out;
 }
 
 } // namespace kova::schema

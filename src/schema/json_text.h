@@ -10,6 +10,8 @@
 
 namespace kova::schema {
 
-std::string jsonText(const nlohmann::ordered_json& document);
+// Appends `value` to `out` as it stands at nesting level `depth` (its inner lines indented one
+// level deeper, its closing bracket at `depth`), with no line end after it.
+void appendJson(std::string& out, const nlohmann::ordered_json& value, int depth);
 
 } // namespace kova::schema

@@ -1,11 +1,13 @@
 #include "schema/schema_document.h"
 
 #include "export/exact_text.h"
+#include "export/json_lines_writer.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/database_design.h"
 #include "platform/dao/field_type.h"
 #include "platform/dao/table_design.h"
 #include "platform/failure/failure.h"
+#include "schema/json_text.h"
 
 #include <cmath>
 #include <type_traits>
@@ -33,6 +35,7 @@ const char* typeName(int type)
     case dao::kGuid: return "guid";
     case dao::kBigInt: return "bigInt";
     case dao::kDecimal: return "decimal";
+    case dao::kDateTimeExtended: return "dateTimeExtended";
     case dao::kAttachment: return "attachment";
     case dao::kComplexByte: return "multiValueByte";
     case dao::kComplexInteger: return "multiValueInteger";
@@ -185,68 +188,112 @@ Json tableJson(dao::TableDef& table)
     return json;
 }
 
-// The relationships between user tables; those that Access keeps between its own tables are
-// left out with the system tables.
-Json relationshipsJson(const dao::Relations& relations)
+Json relationshipJson(const dao::Relation& r)
 {
-    Json list = Json::array();
-    for (const dao::Relation& r : relations.relations) {
-        if (r.system)
-            continue;
-        Json json = {
-            {"name", r.name},
-            {"primaryTable", r.table},
-            {"primaryColumns", r.fields},
-            {"foreignTable", r.foreignTable},
-            {"foreignColumns", r.foreignFields},
-            {"enforced", r.enforced},
-            {"cascadeUpdates", r.cascadeUpdates},
-            {"cascadeDeletes", r.cascadeDeletes},
-            {"cascadeNull", r.cascadeNull},
-            {"oneToOne", r.oneToOne},
-            {"join", joinName(r.join)},
-        };
-        if (!r.error.empty())
-            json["error"] = r.error;
-        list.push_back(json);
-    }
-    return list;
+    Json json = {
+        {"name", r.name},
+        {"primaryTable", r.table},
+        {"primaryColumns", r.fields},
+        {"foreignTable", r.foreignTable},
+        {"foreignColumns", r.foreignFields},
+        {"enforced", r.enforced},
+        {"cascadeUpdates", r.cascadeUpdates},
+        {"cascadeDeletes", r.cascadeDeletes},
+        {"cascadeNull", r.cascadeNull},
+        {"oneToOne", r.oneToOne},
+        {"join", joinName(r.join)},
+    };
+    if (!r.error.empty())
+        json["error"] = r.error;
+    return json;
 }
 
-Json queriesJson(const dao::QueryDefs& queries)
+Json queryJson(const dao::QueryDef& q)
 {
-    Json list = Json::array();
-    for (const dao::QueryDef& q : queries.queries) {
-        Json json = {{"name", q.name}, {"kind", dao::queryKindName(q.kind)}, {"hidden", q.hidden}, {"sql", q.sql}};
-        if (!q.error.empty())
-            json["error"] = q.error;
-        list.push_back(json);
-    }
-    return list;
+    Json json = {{"name", q.name}, {"kind", dao::queryKindName(q.kind)}, {"hidden", q.hidden}, {"sql", q.sql}};
+    if (!q.error.empty())
+        json["error"] = q.error;
+    return json;
 }
+
+// Writes the document's members one after the other, each list an item at a time, so that only
+// one table's part of the document is in memory at once.
+class DocumentWriter {
+public:
+    explicit DocumentWriter(exporting::Output& out) : out_(out) { out_.text += '{'; }
+
+    void member(const char* key, const Json& value)
+    {
+        open(key);
+        appendJson(out_.text, value, 1);
+    }
+    void beginList(const char* key)
+    {
+        open(key);
+        out_.text += '[';
+        firstItem_ = true;
+    }
+    void item(const Json& value)
+    {
+        out_.text += firstItem_ ? "\n    " : ",\n    ";
+        firstItem_ = false;
+        appendJson(out_.text, value, 2);
+        out_.written();
+    }
+    void endList() { out_.text += firstItem_ ? "]" : "\n  ]"; }
+    void end()
+    {
+        out_.text += "\n}\n";
+        out_.flush();
+    }
+
+private:
+    void open(const char* key)
+    {
+        out_.text += firstMember_ ? "\n  " : ",\n  ";
+        firstMember_ = false;
+        exporting::appendJsonString(out_.text, key);
+        out_.text += ": ";
+    }
+
+    exporting::Output& out_;
+    bool firstMember_ = true;
+    bool firstItem_ = true;
+};
 
 } // namespace
 
-Json schemaDocument(dao::Database& database)
+void writeSchema(dao::Database& database, exporting::Output& out)
 {
-    Json tables = Json::array();
+    DocumentWriter document(out);
+    document.member("database", database.path().filename().string());
+
+    document.beginList("tables");
     for (int i = 0; i < database.tableDefCount(); ++i) {
         dao::TableDef& table = database.tableDef(i);
         if ((table.attributes() & dao::kSystemObject) == 0)
-            tables.push_back(tableJson(table));
+            document.item(tableJson(table));
     }
-    Json document = {{"database", database.path().filename().string()}, {"tables", tables}};
+    document.endList();
 
+    // Relationships that Access keeps between its own tables are left out with those tables.
     const dao::Relations relations = database.relations();
-    document["relationships"] = relationshipsJson(relations);
+    document.beginList("relationships");
+    for (const dao::Relation& relation : relations.relations)
+        if (!relation.system)
+            document.item(relationshipJson(relation));
+    document.endList();
     if (!relations.error.empty())
-        document["relationshipsError"] = relations.error;
+        document.member("relationshipsError", relations.error);
 
     const dao::QueryDefs queries = database.queryDefs();
-    document["queries"] = queriesJson(queries);
+    document.beginList("queries");
+    for (const dao::QueryDef& query : queries.queries)
+        document.item(queryJson(query));
+    document.endList();
     if (!queries.error.empty())
-        document["queriesError"] = queries.error;
-    return document;
+        document.member("queriesError", queries.error);
+    document.end();
 }
 
 } // namespace kova::schema

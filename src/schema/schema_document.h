@@ -4,12 +4,14 @@
 // properties and indexes, its relationships and its saved queries. A part that cannot be read
 // is given with its error in its place, and the rest of the document is still complete.
 
+#include "export/output.h"
 #include "platform/dao/database.h"
-
-#include <nlohmann/json.hpp>
 
 namespace kova::schema {
 
-nlohmann::ordered_json schemaDocument(dao::Database& database);
+// Writes the document to `out` a table at a time, so that a catalog of a great many tables never
+// sits in memory whole (text from the file is escaped as json_text.h says). Raises
+// files::FileError when `out` refuses the text.
+void writeSchema(dao::Database& database, exporting::Output& out);
 
 } // namespace kova::schema

@@ -115,6 +115,15 @@ TEST(Databases, ProtectedFileOpensWithItsPasswordOnly)
     EXPECT_FALSE(Json::parse(opened.out).at("tables").empty());
 }
 
+TEST(Databases, OutputThatTakesNothingIsAFailure)
+{
+    const Outcome outcome = run({.arguments = {kReal + "ace/mdbreader-V2016-withinsertedcol.accdb"},
+                                 .outputFile = "/dev/full",
+                                 .program = KOVA_SCHEMA});
+    EXPECT_EQ(exitCode(outcome), 1);
+    EXPECT_NE(outcome.err.find("Cannot write 'standard output'"), std::string::npos) << outcome.err;
+}
+
 TEST(Usage, WrongCommandLinesAndMissingFiles)
 {
     struct Case {

@@ -41,6 +41,7 @@ int fieldSize(const jet::Column& column, int type, bool jet3)
     case kLong: case kSingle: return 4;
     case kCurrency: case kDouble: case kDate: case kBigInt: return 8;
     case kGuid: case kDecimal: return 16;
+    case kDateTimeExtended: return 42;
     default: return 0;
     }
 }

@@ -16,7 +16,7 @@ int storedType(std::uint8_t type)
     case jet::kSingle: return kSingle;
     case jet::kDouble: return kDouble;
     case jet::kDateTime: return kDate;
-    case jet::kExtDateTime: return kDate; // read as an ordinary date and time
+    case jet::kExtDateTime: return kDateTimeExtended;
     case jet::kBinary: return kBinary;
     case jet::kText: return kText;
     case jet::kOle: return kLongBinary;
