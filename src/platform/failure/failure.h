@@ -18,6 +18,7 @@ enum class FailureKind {
     Start,    // a program cannot be started (gui::StartError)
     Command,  // a command of the finder's batch cannot run (shell::CommandError)
     Pattern,  // a file pattern cannot go into the finder's batch (finder::PatternError)
+    Target,   // a conversion's target database cannot be reached or written (convert::PostgresError)
 };
 
 class Failure : public std::runtime_error {

@@ -1,0 +1,48 @@
+#pragma once
+// One connection to a PostgreSQL server through libpq. Statements take their values as bound
+// parameters, never pasted into the SQL text, and names go into SQL only through
+// quoteIdentifier. Every failure raises PostgresError with the server's message; the password
+// of a connection string never appears in one.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pg_conn;
+
+namespace kova::convert {
+
+// A parameter or a value read back: text in PostgreSQL's text form, or no value (SQL NULL).
+using PgValue = std::optional<std::string>;
+using PgRow = std::vector<PgValue>;
+
+class PgConnection {
+public:
+    // Connects with a libpq connection string ("host=/run/postgresql dbname=x" or
+    // "postgresql:///x?host=/run/postgresql"); the password, when needed, comes from the string,
+    // ~/.pgpass or PGPASSWORD as libpq reads them. The session's client encoding is UTF-8.
+    explicit PgConnection(const std::string& connectionString);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // `name` as an SQL identifier, in double quotes with its quotes doubled, whatever it holds.
+    std::string quoteIdentifier(std::string_view name) const;
+
+    // Runs one or more statements without parameters (CREATE, BEGIN ...).
+    void execute(const std::string& sql);
+    // Runs one statement with $1, $2 ... bound to `parameters`, and gives the rows it returned.
+    std::vector<PgRow> query(const std::string& sql, const std::vector<PgValue>& parameters = {});
+
+    // The connection for the COPY stream and the transaction beside it in this folder.
+    pg_conn* native() const { return connection_; }
+
+private:
+    pg_conn* connection_ = nullptr;
+};
+
+// The server's message for the last failure on `connection`, on one line.
+std::string lastServerMessage(pg_conn* connection);
+
+} // namespace kova::convert
