@@ -51,16 +51,21 @@ PgCopy::PgCopy(PgConnection& connection, const std::string& copyStatement)
     : connection_(connection), statement_(copyStatement)
 {
     PGresult* result = PQexec(connection_.native(), copyStatement.c_str());
-    const bool started = result != nullptr && PQresultStatus(result) == PGRES_COPY_IN;
-    PQclear(result);
-    if (!started) {
-        // The failed statement's result was the last one; a COPY begun in another direction ends here.
-        open_ = false;
-        std::string message = lastServerMessage(connection_.native());
-        while (PGresult* rest = PQgetResult(connection_.native()))
-            PQclear(rest);
-        throw PostgresError("PostgreSQL could not start \"" + statement_ + "\": " + message);
+    if (result != nullptr && PQresultStatus(result) == PGRES_COPY_IN) {
+        PQclear(result);
+        return;
     }
+    open_ = false;
+    std::string message = lastServerMessage(connection_.native());
+    std::string sqlState;
+    if (result != nullptr) {
+        if (const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+            sqlState = state;
+        if (const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+            message = primary;
+    }
+    PQclear(result);
+    throw PostgresError("PostgreSQL could not start \"" + statement_ + "\": " + message, sqlState);
 }
 
 PgCopy::~PgCopy()

@@ -1,6 +1,9 @@
 #include "convert/pg_transaction.h"
 
 #include "convert/pg_connection.h"
+#include "convert/postgres_error.h"
+
+#include <libpq-fe.h>
 
 namespace kova::convert {
 
@@ -22,6 +25,12 @@ PgTransaction::~PgTransaction()
 
 void PgTransaction::commit()
 {
+    // The server answers COMMIT in a transaction where a statement failed with a rollback, not
+    // with a failure: that must not pass for a commit.
+    if (PQtransactionStatus(connection_.native()) == PQTRANS_INERROR) {
+        rollback();
+        throw PostgresError("PostgreSQL cannot commit a transaction in which a statement failed; it was rolled back");
+    }
     open_ = false;
     connection_.execute("COMMIT");
 }

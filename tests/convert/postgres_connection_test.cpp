@@ -111,6 +111,13 @@ TEST(PostgresTransaction, OnlyACommittedTransactionLeavesAnything)
         transaction.rollback();
     }
     {
+        // A failure caught inside leaves a transaction that must not pass for committed.
+        PgTransaction transaction(connection);
+        connection.query("INSERT INTO t VALUES ($1)", {"5"});
+        EXPECT_THROW(connection.execute("SELECT * FROM missing_table"), PostgresError);
+        EXPECT_THROW(transaction.commit(), PostgresError);
+    }
+    {
         PgTransaction transaction(connection);
         connection.query("INSERT INTO t VALUES ($1)", {"4"});
         transaction.commit();
