@@ -1,6 +1,7 @@
 #include "convert/conversion.h"
 
 #include "convert/table_digest.h"
+#include "platform/dao/dao_error.h"
 #include "platform/dao/recordset.h"
 
 #include <algorithm>
@@ -26,20 +27,25 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
         TableResult result;
         result.name = table.name;
         result.sourceName = table.sourceName;
-        const std::unique_ptr<dao::Recordset> records = database.tableDef(table.sourceName).openRecordset();
         target.beginRecords(table);
         std::vector<StoredValue> stored(table.columns.size());
-        records->readRecords(0, [&](std::vector<dao::Variant>& values) {
-            for (std::size_t i = 0; i < stored.size(); ++i) {
-                if (i < values.size())
-                    storeValue(values[i], stored[i]);
-                else
-                    stored[i].kind = StoredValue::Kind::Null;
-            }
-            target.addRecord(stored);
-            digests[t].add(stored);
-            return true;
-        });
+        try {
+            const std::unique_ptr<dao::Recordset> records = database.tableDef(table.sourceName).openRecordset();
+            records->readRecords(0, [&](std::vector<dao::Variant>& values) {
+                for (std::size_t i = 0; i < stored.size(); ++i) {
+                    if (i < values.size())
+                        storeValue(values[i], stored[i]);
+                    else
+                        stored[i].kind = StoredValue::Kind::Null;
+                }
+                target.addRecord(stored);
+                digests[t].add(stored);
+                return true;
+            });
+        } catch (const dao::DaoError& e) {
+            // The table named, since the reader's reason names a page only.
+            throw dao::DaoError(e.number(), "table '" + table.sourceName + "': " + e.what());
+        }
         result.written = digests[t].records();
         result.digest = digests[t].hex();
         report.tables.push_back(std::move(result));

@@ -29,30 +29,30 @@ public:
             taken_.insert(folded(name));
     }
 
-    // `name`, or `name_2`, `name_3`, ... when it is taken; the rename goes into `renames`.
+    // `name`, or when it is taken `name_2`, `name_3`, ...; a name that SQLite keeps for itself
+    // (sqlite_...) becomes `_name`. A rename goes into `renames`.
     std::string claim(const std::string& name, const std::string& what, std::vector<Rename>& renames)
     {
-        std::string reason;
-        const std::string key = folded(name);
-        if (key.starts_with("sqlite_"))
-            reason = "names starting with sqlite_ are kept by SQLite for itself";
-        else if (taken_.contains(key))
-            reason = "equal without regard to case to a name already used in the target";
-        if (reason.empty()) {
-            taken_.insert(key);
-            return name;
-        }
-        for (int n = 2;; ++n) {
-            std::string candidate = name + '_' + std::to_string(n);
-            if (!taken_.contains(folded(candidate)) && !folded(candidate).starts_with("sqlite_")) {
-                taken_.insert(folded(candidate));
-                renames.push_back({what, name, candidate, reason});
-                return candidate;
-            }
-        }
+        if (folded(name).starts_with("sqlite_"))
+            return renamed(name, '_' + name, what, "names starting with sqlite_ are kept by SQLite for itself", renames);
+        if (taken_.contains(folded(name)))
+            return renamed(name, name + "_2", what, "equal without regard to case to a name already used in the target", renames);
+        taken_.insert(folded(name));
+        return name;
     }
 
 private:
+    std::string renamed(const std::string& name, const std::string& first, const std::string& what,
+                        const std::string& reason, std::vector<Rename>& renames)
+    {
+        std::string candidate = first;
+        for (int n = 2; taken_.contains(folded(candidate)); ++n)
+            candidate = first + '_' + std::to_string(n);
+        taken_.insert(folded(candidate));
+        renames.push_back({what, name, candidate, reason});
+        return candidate;
+    }
+
     std::set<std::string> taken_;
 };
 
