@@ -37,7 +37,8 @@ void storeValue(const jet::Value& value, StoredValue& out)
                     setText(out);
                 } else {
                     out.kind = StoredValue::Kind::Real;
-                    out.real = static_cast<double>(v);
+                    // SQLite keeps a whole REAL as an integer, so -0 comes back as 0: sent as 0.
+                    out.real = v == 0 ? 0.0 : static_cast<double>(v);
                 }
             } else if constexpr (std::is_same_v<T, jet::Currency>) {
                 exporting::appendCurrency(out.own, v);

@@ -5,7 +5,8 @@
 //   Yes/No                 1 or 0
 //   Byte, Integer, Long, Large Number   the integer
 //   Single, Double         the double (a Single widened exactly); NaN as the text "nan",
-//                          which SQL databases do not keep as a number
+//                          which SQL databases do not keep as a number; -0 as 0, since
+//                          SQLite keeps a whole REAL as an integer and loses the zero's sign
 //   Currency               exact decimal text with four digits after the point: "3.5000"
 //   Decimal                exact decimal text with its scale's digits: "-12.340"
 //   Date/Time              ISO 8601 text: "1899-12-30T00:00:00", ".mmm" with milliseconds
