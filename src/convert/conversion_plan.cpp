@@ -119,7 +119,8 @@ bool isKey(const Table& parent, const std::vector<int>& columns)
                        [&](const Index& index) { return index.unique && sameColumns(index.columns, columns); });
 }
 
-Table planTable(dao::TableDef& definition, const std::string& name, Names& indexNames, Plan& plan)
+// `names`: the target's names of tables and indexes so far, which the table's indexes join.
+Table planTable(dao::TableDef& definition, const std::string& name, Names& names, Plan& plan)
 {
     Table table;
     table.sourceName = definition.name();
@@ -180,7 +181,7 @@ Table planTable(dao::TableDef& definition, const std::string& name, Names& index
             continue;
         }
         target.unique = index.unique;
-        target.name = indexNames.claim(name + '.' + index.name, "index", plan.renames);
+        target.name = names.claim(name + '.' + index.name, "index", plan.renames);
         table.indexes.push_back(std::move(target));
     }
     return table;
@@ -256,8 +257,8 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
         }
     }
 
+    // Tables and indexes share one name space in SQLite.
     Names tableNames({kQueriesTable, kPropertiesTable});
-    Names indexNames;
     for (dao::TableDef* table : chosen) {
         if (table->attributes() & dao::kAttachedOdbc) {
             plan.notKept.push_back({"table " + table->name(), "it is linked to an ODBC source, whose records are not in a file"});
@@ -274,7 +275,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
             }
         }
         const std::string name = tableNames.claim(table->name(), "table", plan.renames);
-        plan.tables.push_back(planTable(*table, name, indexNames, plan));
+        plan.tables.push_back(planTable(*table, name, tableNames, plan));
     }
     planForeignKeys(database, plan);
 

@@ -32,7 +32,7 @@ struct Column {
 };
 
 struct Index {
-    std::string name; // in the target: unique across the target, which names indexes database-wide
+    std::string name; // in the target: "table.index", unique among the target's tables and indexes
     bool unique = false;
     std::vector<int> columns;      // positions in the table's columns, in key order
     std::vector<bool> descending;  // one per column
