@@ -85,21 +85,28 @@ TEST(Schema, IndexTestKeepsKeysIndexesAndCascades)
               }));
 }
 
-// Composite keys with their order and direction, and the saved queries' Access SQL.
+// Composite keys with their order and direction, and every saved query with its kind.
 TEST(Schema, CompositeIndexesAndSavedQueries)
 {
     const ScratchFolder folder;
     const fs::path target = folder / "out.sqlite";
-    ASSERT_EQ(exitCode(convert({(kReal / "jet4/jackcess-compIndexTestV2000.mdb").string(), target.string()})), 0);
+    ASSERT_EQ(exitCode(convert({(kReal / "jet3/jackcess-testIndexCodesV1997.mdb").string(), target.string()})), 0);
     const SqliteFile file(target);
-    for (const std::string& sql : file.rows("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
-        EXPECT_NE(sql.find("CREATE"), std::string::npos) << sql;
+    EXPECT_EQ(file.rows("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name LIKE 'Table12%' ORDER BY name"),
+              (std::vector<std::string>{
+                  "CREATE INDEX \"Table12.DataIndex\" ON \"Table12\" (\"data1\", \"data2\")",
+                  "CREATE INDEX \"Table12_asc_desc.DataIndex\" ON \"Table12_asc_desc\" (\"data1\", \"data2\" DESC)",
+                  "CREATE INDEX \"Table12_desc_asc.DataIndex\" ON \"Table12_desc_asc\" (\"data1\" DESC, \"data2\")",
+                  "CREATE INDEX \"Table12_desc_desc.DataIndex\" ON \"Table12_desc_desc\" (\"data1\" DESC, \"data2\" DESC)",
+              }));
 
     const fs::path queries = folder / "queries.sqlite";
     ASSERT_EQ(exitCode(convert({(kReal / "jet4/jackcess-queryTestV2000.mdb").string(), queries.string()})), 0);
     const SqliteFile withQueries(queries);
-    const std::vector<std::string> kinds = withQueries.rows("SELECT DISTINCT kind FROM access_queries ORDER BY kind");
-    EXPECT_GE(kinds.size(), 5u);
+    EXPECT_EQ(withQueries.rows("SELECT name, kind FROM access_queries"),
+              (std::vector<std::string>{"AppendQuery|append", "CrosstabQuery|crosstab", "DataDefinitionQuery|dataDefinition",
+                                        "DeleteQuery|delete", "MakeTableQuery|makeTable", "PassthroughQuery|passThrough",
+                                        "SelectQuery|select", "UnionQuery|union", "UpdateQuery|update"}));
     EXPECT_EQ(withQueries.rows("SELECT count(*) FROM access_queries WHERE sql = ''"), std::vector<std::string>{"0"});
 }
 
