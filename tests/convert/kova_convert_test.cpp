@@ -60,6 +60,31 @@ TEST(RealFiles, EveryFileConvertsVerifiedAndSound)
     EXPECT_GT(files, 60);
 }
 
+// The protected files with their password: verified, and the file readable by its owner only,
+// whatever the umask gives. Without verification, the report says that nothing was read back.
+TEST(RealFiles, ProtectedFilesArePrivateAndVerificationCanBeLeftOut)
+{
+    for (const char* file : {"mdbreader-password-V2003_with-password.mdb", "mdbreader-password-V2010_with-password.accdb"}) {
+        const ScratchFolder folder;
+        const fs::path target = folder / "out.sqlite";
+        const Outcome outcome = run({.arguments = {"--password-stdin", (kReal / "protected" / file).string(), target.string()},
+                                     .input = "password\n",
+                                     .program = KOVA_CONVERT});
+        ASSERT_EQ(exitCode(outcome), 0) << file << ' ' << outcome.err;
+        EXPECT_NE(outcome.err.find("verified"), std::string::npos) << outcome.err;
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+    }
+    const ScratchFolder folder;
+    const fs::path report = folder / "report.json";
+    const Outcome outcome = convert({"--no-verify", "--report", report.string(), (kReal / "jet4/jackcess-testV2000.mdb").string(),
+                                     (folder / "out.sqlite").string()});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    const Json document = Json::parse(kova::test::readFile(report));
+    EXPECT_FALSE(document.at("verified").get<bool>());
+    for (const Json& table : document.at("tables"))
+        EXPECT_TRUE(table.at("verified").is_null()) << table.dump();
+}
+
 // Keys, indexes and the two relationships with their cascades, exactly as SQLite keeps them.
 TEST(Schema, IndexTestKeepsKeysIndexesAndCascades)
 {
