@@ -22,6 +22,7 @@
 #include "platform/failure/failure.h"
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -97,6 +98,10 @@ std::optional<Options> parse(int argc, char** argv, std::string& error)
         return std::nullopt;
     options.database = operands[0];
     options.target = operands[1];
+    if (options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal()) {
+        error = "kova-convert: --report names the target itself\n";
+        return std::nullopt;
+    }
     return options;
 }
 

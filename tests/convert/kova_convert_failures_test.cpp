@@ -86,6 +86,9 @@ TEST(Failures, CommandLine)
     const Outcome postgres = convert({"--to", "postgresql", "a.mdb", "host=/tmp"});
     EXPECT_EQ(exitCode(postgres), 2);
     EXPECT_NE(postgres.err.find("not available yet"), std::string::npos) << postgres.err;
+    const Outcome sameFile = convert({"--report", "out.sqlite", "a.mdb", "./out.sqlite"});
+    EXPECT_EQ(exitCode(sameFile), 2);
+    EXPECT_NE(sameFile.err.find("--report names the target itself"), std::string::npos) << sameFile.err;
 }
 
 // A table named like the side table of saved queries but for case, and one named like SQLite's
