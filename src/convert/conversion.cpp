@@ -52,7 +52,8 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
         if (progress)
             progress(report.tables.back());
     }
-    target.complete(plan);
+    for (NotKept& broken : target.complete(plan))
+        report.notKept.push_back(std::move(broken));
 
     if (verify) {
         for (std::size_t t = 0; t < plan.tables.size(); ++t) {

@@ -189,7 +189,7 @@ void SqliteTarget::addRecord(std::span<const StoredValue> record)
     sqlite3_reset(insert_);
 }
 
-void SqliteTarget::complete(const Plan& plan)
+std::vector<NotKept> SqliteTarget::complete(const Plan& plan)
 {
     sqlite3_finalize(std::exchange(insert_, nullptr));
     for (const Table& table : plan.tables)
@@ -227,6 +227,23 @@ void SqliteTarget::complete(const Plan& plan)
     }
     sqlite3_finalize(std::exchange(insert_, nullptr));
     execute("COMMIT");
+
+    std::vector<NotKept> broken;
+    sqlite3_stmt* check = prepare("SELECT \"table\", parent, count(*) FROM pragma_foreign_key_check GROUP BY 1, 2");
+    int rc;
+    while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(check, column));
+            return std::string(value ? value : "");
+        };
+        broken.push_back({"foreign key of table " + text(0) + " to table " + text(1),
+                          std::to_string(sqlite3_column_int64(check, 2)) +
+                              " records refer to no record by SQLite's comparison, which tells case apart where Access does not"});
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_DONE)
+        fail("checking the foreign keys");
+    return broken;
 }
 
 void SqliteTarget::readBack(const Table& table, const RecordReader& read)

@@ -34,7 +34,7 @@ public:
     void createTables(const Plan& plan) override;
     void beginRecords(const Table& table) override;
     void addRecord(std::span<const StoredValue> record) override;
-    void complete(const Plan& plan) override;
+    std::vector<NotKept> complete(const Plan& plan) override;
     void readBack(const Table& table, const RecordReader& read) override;
     void finish() override;
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace kova::convert {
 
@@ -22,8 +23,10 @@ public:
     virtual void beginRecords(const Table& table) = 0;
     virtual void addRecord(std::span<const StoredValue> record) = 0;
     // After all records: the indexes, the saved queries and the kept properties, then everything
-    // made lasting in the target (not yet visible under its name: finish() does that).
-    virtual void complete(const Plan& plan) = 0;
+    // made lasting in the target (not yet visible under its name: finish() does that). Returns
+    // the foreign keys that records break by the target's own comparison (Access compares text
+    // without regard to case), which stay in the target and are reported.
+    virtual std::vector<NotKept> complete(const Plan& plan) = 0;
     // Reads every record of `table` back from the target, handing each on with its values.
     using RecordReader = std::function<void(std::span<const StoredValue> record)>;
     virtual void readBack(const Table& table, const RecordReader& read) = 0;
