@@ -115,19 +115,29 @@ SqliteTarget::~SqliteTarget()
     sqlite3_close_v2(db_);
 }
 
+// SQLite's message, and the system's reason behind it when there is one ("disk I/O error: File
+// too large").
+std::string SqliteTarget::reason() const
+{
+    if (!db_)
+        return "out of memory";
+    std::string text = sqlite3_errmsg(db_);
+    if (const int err = sqlite3_system_errno(db_); err != 0)
+        text += std::string(": ") + std::strerror(err);
+    return text;
+}
+
 void SqliteTarget::fail(const std::string& doing)
 {
-    const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    throw files::FileError("cannot write '" + target_.string() + "': " + doing + ": " + reason);
+    throw files::FileError("cannot write '" + target_.string() + "': " + doing + ": " + reason());
 }
 
 void SqliteTarget::execute(const std::string& sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string reason = error ? error : sqlite3_errmsg(db_);
         sqlite3_free(error);
-        throw files::FileError("cannot write '" + target_.string() + "': " + reason);
+        throw files::FileError("cannot write '" + target_.string() + "': " + reason());
     }
 }
 

@@ -41,6 +41,7 @@ public:
 private:
     void execute(const std::string& sql);
     sqlite3_stmt* prepare(const std::string& sql);
+    std::string reason() const;
     [[noreturn]] void fail(const std::string& doing);
 
     std::filesystem::path target_;

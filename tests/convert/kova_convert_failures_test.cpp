@@ -67,7 +67,7 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoFile)
                           Case{good, folder / "missing" / "out.sqlite", "No such file or directory"},
                           Case{good, good, "exists already"},
                           Case{damaged.string(), folder / "out.sqlite", "table 'Bad': The database is damaged"},
-                          Case{(kReal / "jet4/jackcess-bigIndexTestV2000.mdb").string(), folder / "out.sqlite", "disk", 16384},
+                          Case{(kReal / "jet4/jackcess-bigIndexTestV2000.mdb").string(), folder / "out.sqlite", "disk I/O error", 16384},
                           Case{good, folder / "out.sqlite", "no table", 0}}) {
         std::vector<std::string> arguments = {c.database, c.target.string()};
         if (std::string(c.reason) == "no table")
