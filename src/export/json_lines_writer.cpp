@@ -23,8 +23,6 @@ void appendEscape(std::string& out, unsigned code)
         out += kDigits[(code >> shift) & 0xF];
 }
 
-void appendValue(std::string& out, const dao::Variant& value);
-
 // A JSON array of `items`, each written by `write`.
 template <typename Item, typename Write>
 void appendArray(std::string& out, const std::vector<Item>& items, const Write& write)
@@ -38,7 +36,9 @@ void appendArray(std::string& out, const std::vector<Item>& items, const Write& 
     out += ']';
 }
 
-void appendValue(std::string& out, const dao::Variant& value)
+} // namespace
+
+void appendJsonValue(std::string& out, const dao::Variant& value)
 {
     std::visit(
         [&](const auto& v) {
@@ -87,7 +87,7 @@ void appendValue(std::string& out, const dao::Variant& value)
                     out += "\"}";
                 });
             } else if constexpr (std::is_same_v<T, jet::MultiValue>) {
-                appendArray(out, v.values, [&](const dao::Variant& item) { appendValue(out, item); });
+                appendArray(out, v.values, [&](const dao::Variant& item) { appendJsonValue(out, item); });
             } else {
                 static_assert(std::is_same_v<T, jet::VersionHistory>);
                 appendArray(out, v.entries, [&](const jet::VersionEntry& entry) {
@@ -95,7 +95,7 @@ void appendValue(std::string& out, const dao::Variant& value)
                     appendJsonString(out, entry.text);
                     out += ",\"modified\":";
                     if (entry.modified)
-                        appendValue(out, *entry.modified);
+                        appendJsonValue(out, *entry.modified);
                     else
                         out += "null";
                     out += '}';
@@ -104,8 +104,6 @@ void appendValue(std::string& out, const dao::Variant& value)
         },
         value);
 }
-
-} // namespace
 
 void appendJsonString(std::string& out, std::string_view text)
 {
@@ -167,7 +165,7 @@ void JsonLinesWriter::record(Output& out, const std::vector<dao::Variant>& value
 {
     for (std::size_t i = 0; i < values.size(); ++i) {
         out.text += keys_[i];
-        appendValue(out.text, values[i]);
+        appendJsonValue(out.text, values[i]);
     }
     out.text += values.empty() ? "{}\n" : "}\n";
     out.written();

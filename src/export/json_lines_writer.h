@@ -30,5 +30,7 @@ private:
 
 // `text` as a JSON string, quotes included.
 void appendJsonString(std::string& out, std::string_view text);
+// One value as the records' JSON holds it (above).
+void appendJsonValue(std::string& out, const dao::Variant& value);
 
 } // namespace kova::exporting

@@ -123,7 +123,9 @@ int AtomicFile::finish()
     const int closed = ::close(std::exchange(fd_, -1));
     if (closed != 0 && errno != EINTR)
         return errno;
-    if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+    const int renamed = keepExisting_ ? ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_NOREPLACE)
+                                      : ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str());
+    if (renamed != 0)
         return errno;
     forgetTemporaryFile(std::exchange(slot_, -1));
     temporary_.clear();

@@ -41,6 +41,11 @@ public:
 
     // A new file (no target there) is readable by its owner only.
     void keepPrivate() { private_ = true; }
+    // commit() fails with EEXIST instead of replacing a file that is at the target by then.
+    void keepExisting() { keepExisting_ = true; }
+    // The name of the new file in the target's folder, for a writer that opens it by name itself
+    // (a database library); empty when it could not be created or after commit().
+    const std::string& temporaryName() const { return temporary_; }
 
     // Gives the file its mode, writes it out (when durable) and moves it onto the target. Returns
     // 0, or the error number of the step that failed; the temporary file is then removed.
@@ -58,6 +63,7 @@ private:
     std::string temporary_;
     bool durable_;
     bool private_ = false;
+    bool keepExisting_ = false;
     int error_ = 0;
 };
 

@@ -1,0 +1,151 @@
+// kova-convert: a whole database into a new SQLite file, its structure and every record,
+// verified by reading it back.
+//
+//   kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]
+//                DATABASE TARGET
+//
+// TARGET is a new file: an existing one is an error. The file is written beside TARGET and takes
+// its name only when complete and verified, so that a failure, a difference found when reading
+// back, or a signal leaves no file (convert/sqlite_target.h). The report (per table the records
+// written and verified, renames, what could not be kept) goes to standard error, and with
+// --report also into FILE as JSON. Exits with status 0 when every table verified, 1 with the
+// reason when the conversion failed or a table read back differently (named), 2 on a wrong
+// command line, 3 on a fault of this program.
+
+#include "app/terminal_text.h"
+#include "convert/conversion.h"
+#include "convert/report_text.h"
+#include "convert/sqlite_target.h"
+#include "export/output.h"
+#include "platform/dao/password_store.h"
+#include "platform/dao/workspace.h"
+#include "platform/failure/failure.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace kova;
+using app::terminalSafe;
+
+constexpr const char* kUsage =
+    "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE] "
+    "DATABASE TARGET\n";
+
+struct Options {
+    bool passwordFromStdin = false;
+    bool verify = true;
+    std::optional<std::vector<std::string>> tables;
+    std::optional<std::string> report;
+    std::string database;
+    std::string target;
+};
+
+std::vector<std::string> splitNames(std::string_view list)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        names.emplace_back(list.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            return names;
+        start = comma + 1;
+    }
+}
+
+// The options, or the usage error to give.
+std::optional<Options> parse(int argc, char** argv, std::string& error)
+{
+    Options options;
+    std::vector<std::string> operands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--to" && hasValue) {
+            const std::string_view to = argv[++i];
+            if (to == "postgresql") {
+                error = "kova-convert: --to postgresql is not available yet; only sqlite is\n";
+                return std::nullopt;
+            }
+            if (to != "sqlite")
+                return std::nullopt;
+        } else if (argument == "--tables" && hasValue) {
+            options.tables = splitNames(argv[++i]);
+        } else if (argument == "--report" && hasValue) {
+            options.report = argv[++i];
+        } else if (argument == "--no-verify") {
+            options.verify = false;
+        } else if (argument == "--password-stdin") {
+            options.passwordFromStdin = true;
+        } else if (argument == "--") {
+            operands.insert(operands.end(), argv + i + 1, argv + argc);
+            break;
+        } else if (argument.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            operands.emplace_back(argument);
+        }
+    }
+    if (operands.size() != 2)
+        return std::nullopt;
+    options.database = operands[0];
+    options.target = operands[1];
+    if (options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal()) {
+        error = "kova-convert: --report names the target itself\n";
+        return std::nullopt;
+    }
+    return options;
+}
+
+void writeReport(const std::string& path, const std::string& json, const std::filesystem::path& database)
+{
+    exporting::TargetFile file(path, database);
+    file.output().text = json;
+    file.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string usageError;
+    const std::optional<Options> options = parse(argc, argv, usageError);
+    if (!options) {
+        std::cerr << (usageError.empty() ? std::string(kUsage) : usageError);
+        return 2;
+    }
+    try {
+        if (options->passwordFromStdin)
+            dao::rememberPasswordLine(std::cin, options->database);
+        std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
+        const convert::Plan plan = convert::planConversion(*database, options->tables);
+        convert::SqliteTarget target(options->target, database->needsPassword());
+        const convert::Report report = convert::convertDatabase(*database, plan, target, options->verify);
+
+        std::cerr << convert::reportText(report, terminalSafe);
+        if (options->report)
+            writeReport(*options->report, convert::reportJson(report), database->path());
+        if (!report.verified()) {
+            for (const convert::TableResult& table : report.tables)
+                if (!table.matches)
+                    std::cerr << "kova-convert: table '" << terminalSafe(table.name)
+                              << "' reads back from the SQLite file differently from the database; no file was made\n";
+            return 1;
+        }
+    } catch (const Failure& e) {
+        std::cerr << "kova-convert: " << terminalSafe(e.what()) << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "kova-convert: internal error: " << terminalSafe(e.what()) << '\n';
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,293 @@
+#include "convert/conversion_plan.h"
+
+#include "platform/dao/dao_error.h"
+#include "platform/dao/field_type.h"
+#include "platform/dao/recordset.h"
+#include "platform/dao/table_def.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kova::convert {
+namespace {
+
+std::string folded(std::string_view name)
+{
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return key;
+}
+
+// Names already taken in one name space of the target, compared as the target compares
+// identifiers: without regard to the case of ASCII letters.
+class Names {
+public:
+    explicit Names(std::vector<std::string> reserved = {})
+    {
+        for (const std::string& name : reserved)
+            taken_.insert(folded(name));
+    }
+
+    // `name`, or when it is taken `name_2`, `name_3`, ...; a name that SQLite keeps for itself
+    // (sqlite_...) becomes `_name`. A rename goes into `renames`.
+    std::string claim(const std::string& name, const std::string& what, std::vector<Rename>& renames)
+    {
+        if (folded(name).starts_with("sqlite_"))
+            return renamed(name, '_' + name, what, "names starting with sqlite_ are kept by SQLite for itself", renames);
+        if (taken_.contains(folded(name)))
+            return renamed(name, name + "_2", what, "equal without regard to case to a name already used in the target", renames);
+        taken_.insert(folded(name));
+        return name;
+    }
+
+private:
+    std::string renamed(const std::string& name, const std::string& first, const std::string& what,
+                        const std::string& reason, std::vector<Rename>& renames)
+    {
+        std::string candidate = first;
+        for (int n = 2; taken_.contains(folded(candidate)); ++n)
+            candidate = first + '_' + std::to_string(n);
+        taken_.insert(folded(candidate));
+        renames.push_back({what, name, candidate, reason});
+        return candidate;
+    }
+
+    std::set<std::string> taken_;
+};
+
+Storage storageOf(int type)
+{
+    switch (type) {
+    case dao::kBoolean: case dao::kByte: case dao::kInteger: case dao::kLong: case dao::kBigInt:
+        return Storage::Integer;
+    case dao::kSingle: case dao::kDouble:
+        return Storage::Real;
+    case dao::kCurrency: case dao::kDecimal:
+        return Storage::Decimal;
+    case dao::kBinary: case dao::kLongBinary:
+        return Storage::Blob;
+    case dao::kAttachment: case dao::kComplexByte: case dao::kComplexInteger: case dao::kComplexLong:
+    case dao::kComplexSingle: case dao::kComplexDouble: case dao::kComplexGuid: case dao::kComplexDecimal:
+    case dao::kComplexText:
+        return Storage::Json;
+    default:
+        return Storage::Text;
+    }
+}
+
+// The position of the field named `name` (Access compares names without regard to case).
+std::optional<int> columnNamed(const Table& table, std::string_view name)
+{
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (folded(table.columns[i].sourceName) == folded(name))
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+std::optional<int> tableNamed(const Plan& plan, std::string_view name)
+{
+    for (std::size_t i = 0; i < plan.tables.size(); ++i)
+        if (folded(plan.tables[i].sourceName) == folded(name))
+            return static_cast<int>(i);
+    return std::nullopt;
+}
+
+void keepProperties(const dao::Properties& properties, const std::string& table, const std::string& field,
+                    std::vector<KeptProperty>& kept)
+{
+    for (const char* name : {"Description", "DefaultValue", "ValidationRule", "ValidationText"}) {
+        const jet::Value* value = dao::findProperty(properties, name);
+        if (value && std::holds_alternative<std::string>(*value) && !std::get<std::string>(*value).empty())
+            kept.push_back({table, field, name, std::get<std::string>(*value)});
+    }
+}
+
+bool sameColumns(std::vector<int> a, std::vector<int> b)
+{
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+// True when the parent table has a key over exactly `columns`, as a foreign key needs.
+bool isKey(const Table& parent, const std::vector<int>& columns)
+{
+    if (!parent.primaryKey.empty() && sameColumns(parent.primaryKey, columns))
+        return true;
+    return std::any_of(parent.indexes.begin(), parent.indexes.end(),
+                       [&](const Index& index) { return index.unique && sameColumns(index.columns, columns); });
+}
+
+// `names`: the target's names of tables and indexes so far, which the table's indexes join.
+Table planTable(dao::TableDef& definition, const std::string& name, Names& names, Plan& plan)
+{
+    Table table;
+    table.sourceName = definition.name();
+    table.name = name;
+    const dao::TableDesign design = definition.design();
+    Names columnNames;
+    for (const dao::FieldDesign& field : design.fields) {
+        Column column;
+        column.sourceName = field.name;
+        column.name = columnNames.claim(field.name, "field of table " + name, plan.renames);
+        column.type = field.type;
+        column.storage = storageOf(field.type);
+        column.notNull = field.required;
+        if (column.storage == Storage::Json)
+            plan.notKept.push_back({"field " + field.name + " of table " + table.sourceName,
+                                    "attachments and multi-value fields are kept as JSON text in their column"});
+        table.columns.push_back(std::move(column));
+        keepProperties(field.properties, name, table.columns.back().name, plan.properties);
+    }
+    keepProperties(design.properties, name, "", plan.properties);
+    if (!design.propertiesError.empty())
+        plan.notKept.push_back({"properties of table " + table.sourceName, design.propertiesError});
+    if (!design.indexesError.empty())
+        plan.notKept.push_back({"indexes of table " + table.sourceName, design.indexesError});
+
+    for (const dao::IndexDesign& index : design.indexes) {
+        if (index.references) // a relationship's own index: the foreign key stands for it
+            continue;
+        Index target;
+        bool complete = !index.columns.empty();
+        for (const dao::IndexColumn& key : index.columns) {
+            const std::optional<int> column = columnNamed(table, key.name);
+            if (!column) {
+                complete = false;
+                break;
+            }
+            target.columns.push_back(*column);
+            target.descending.push_back(key.descending);
+        }
+        if (!complete) {
+            plan.notKept.push_back({"index " + index.name + " of table " + table.sourceName,
+                                    "it names a field that the table does not have"});
+            continue;
+        }
+        const bool overJson = std::any_of(target.columns.begin(), target.columns.end(),
+                                          [&](int column) { return table.columns[column].storage == Storage::Json; });
+        if (overJson) {
+            plan.notKept.push_back({"index " + index.name + " of table " + table.sourceName,
+                                    "it is over an attachment or multi-value field, which Access indexes by a "
+                                    "hidden key that the JSON text in the column does not have"});
+            continue;
+        }
+        if (index.primaryKey) {
+            table.primaryKey = target.columns;
+            table.primaryKeyDescending = target.descending;
+            for (int column : target.columns)
+                table.columns[column].notNull = true;
+            continue;
+        }
+        target.unique = index.unique;
+        target.name = names.claim(name + '.' + index.name, "index", plan.renames);
+        table.indexes.push_back(std::move(target));
+    }
+    return table;
+}
+
+void planForeignKeys(dao::Database& database, Plan& plan)
+{
+    const dao::Relations relations = database.relations();
+    if (!relations.error.empty())
+        plan.notKept.push_back({"relationships", relations.error});
+    for (const dao::Relation& relation : relations.relations) {
+        if (relation.system)
+            continue;
+        const std::string what = "relationship " + relation.name;
+        if (!relation.error.empty()) {
+            plan.notKept.push_back({what, relation.error});
+            continue;
+        }
+        const std::optional<int> parent = tableNamed(plan, relation.table);
+        const std::optional<int> child = tableNamed(plan, relation.foreignTable);
+        if (!parent || !child)
+            continue; // a table left out of the conversion: nothing to refer to
+        if (!relation.enforced) {
+            plan.notKept.push_back({what, "Access does not enforce it, so it is no foreign key"});
+            continue;
+        }
+        ForeignKey key;
+        key.name = relation.name;
+        key.parentTable = *parent;
+        key.cascadeUpdates = relation.cascadeUpdates;
+        key.cascadeDeletes = relation.cascadeDeletes;
+        key.cascadeNull = relation.cascadeNull;
+        bool complete = relation.fields.size() == relation.foreignFields.size() && !relation.fields.empty();
+        for (std::size_t i = 0; complete && i < relation.fields.size(); ++i) {
+            const std::optional<int> p = columnNamed(plan.tables[*parent], relation.fields[i]);
+            const std::optional<int> c = columnNamed(plan.tables[*child], relation.foreignFields[i]);
+            complete = p && c;
+            if (complete) {
+                key.parentColumns.push_back(*p);
+                key.columns.push_back(*c);
+            }
+        }
+        if (!complete) {
+            plan.notKept.push_back({what, "its fields are not fields of its tables"});
+            continue;
+        }
+        if (!isKey(plan.tables[*parent], key.parentColumns)) {
+            plan.notKept.push_back({what, "the fields it refers to have no primary key or unique index, "
+                                          "which a foreign key in SQLite needs"});
+            continue;
+        }
+        plan.tables[*child].foreignKeys.push_back(std::move(key));
+    }
+}
+
+} // namespace
+
+Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only)
+{
+    Plan plan;
+    std::vector<dao::TableDef*> chosen;
+    if (only) {
+        for (const std::string& name : *only) {
+            dao::TableDef& table = database.tableDef(name);
+            if (std::find(chosen.begin(), chosen.end(), &table) == chosen.end())
+                chosen.push_back(&table);
+        }
+    } else {
+        for (int i = 0; i < database.tableDefCount(); ++i) {
+            dao::TableDef& table = database.tableDef(i);
+            if ((table.attributes() & dao::kSystemObject) == 0)
+                chosen.push_back(&table);
+        }
+    }
+
+    // Tables and indexes share one name space in SQLite.
+    Names tableNames({kQueriesTable, kPropertiesTable});
+    for (dao::TableDef* table : chosen) {
+        if (table->attributes() & dao::kAttachedOdbc) {
+            plan.notKept.push_back({"table " + table->name(), "it is linked to an ODBC source, whose records are not in a file"});
+            continue;
+        }
+        if (table->attributes() & dao::kAttachedTable) {
+            // A table linked to another Access file converts when that file opens; else it is
+            // reported and the others convert.
+            try {
+                table->openRecordset();
+            } catch (const dao::DaoError& e) {
+                plan.notKept.push_back({"linked table " + table->name(), e.what()});
+                continue;
+            }
+        }
+        const std::string name = tableNames.claim(table->name(), "table", plan.renames);
+        plan.tables.push_back(planTable(*table, name, tableNames, plan));
+    }
+    planForeignKeys(database, plan);
+
+    const dao::QueryDefs queries = database.queryDefs();
+    if (!queries.error.empty())
+        plan.notKept.push_back({"saved queries", queries.error});
+    for (const dao::QueryDef& query : queries.queries) {
+        if (!query.error.empty())
+            plan.notKept.push_back({"query " + query.name, query.error});
+        plan.queries.push_back({query.name, dao::queryKindName(query.kind), query.sql});
+    }
+    return plan;
+}
+
+} // namespace kova::convert

@@ -1,0 +1,319 @@
+#include "convert/sqlite_target.h"
+
+#include "platform/files/own_file.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace kova::convert {
+namespace {
+
+// The page cache, in KiB (a negative cache_size): small and fixed, whatever the database's size.
+constexpr int kCacheKiB = 4096;
+
+// `name` as a quoted SQLite identifier, quoted by SQLite itself.
+std::string quoted(const std::string& name)
+{
+    if (name.find('\0') != std::string::npos)
+        throw files::FileError("the name '" + name + "' holds a zero character, which SQLite names cannot");
+    char* text = sqlite3_mprintf("\"%w\"", name.c_str());
+    if (!text)
+        throw std::bad_alloc();
+    std::string result(text);
+    sqlite3_free(text);
+    return result;
+}
+
+const char* declaredType(Storage storage)
+{
+    switch (storage) {
+    case Storage::Integer: return "INTEGER";
+    case Storage::Real: return "REAL";
+    case Storage::Blob: return "BLOB";
+    default: return "TEXT";
+    }
+}
+
+std::string columnList(const Table& table, const std::vector<int>& columns, const std::vector<bool>& descending)
+{
+    std::string list;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            list += ", ";
+        list += quoted(table.columns[columns[i]].name);
+        if (i < descending.size() && descending[i])
+            list += " DESC";
+    }
+    return list;
+}
+
+std::string createTable(const Plan& plan, const Table& table)
+{
+    std::string sql = "CREATE TABLE " + quoted(table.name) + " (";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const Column& column = table.columns[i];
+        if (i > 0)
+            sql += ", ";
+        sql += quoted(column.name) + ' ' + declaredType(column.storage);
+        if (column.notNull)
+            sql += " NOT NULL";
+    }
+    if (!table.primaryKey.empty())
+        sql += ", PRIMARY KEY (" + columnList(table, table.primaryKey, table.primaryKeyDescending) + ')';
+    for (const ForeignKey& key : table.foreignKeys) {
+        const Table& parent = plan.tables[key.parentTable];
+        sql += ", CONSTRAINT " + quoted(key.name) + " FOREIGN KEY (" + columnList(table, key.columns, {}) +
+               ") REFERENCES " + quoted(parent.name) + " (" + columnList(parent, key.parentColumns, {}) + ')';
+        if (key.cascadeUpdates)
+            sql += " ON UPDATE CASCADE";
+        if (key.cascadeDeletes)
+            sql += " ON DELETE CASCADE";
+        else if (key.cascadeNull)
+            sql += " ON DELETE SET NULL";
+    }
+    if (table.columns.empty()) // SQLite has no table without columns; Access cannot make one either
+        throw files::FileError("table '" + table.sourceName + "' has no fields");
+    return sql + ')';
+}
+
+std::string folderOf(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder = target.parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+} // namespace
+
+SqliteTarget::SqliteTarget(const std::filesystem::path& target, bool keepPrivate)
+    : target_(target), file_(target, true)
+{
+    std::error_code ec;
+    if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found)
+        throw files::FileError("'" + target.string() + "' exists already; the conversion makes a new file only");
+    if (file_.error() != 0)
+        throw files::FileError("cannot create a new file beside '" + target.string() + "': " + std::strerror(file_.error()));
+    file_.keepExisting();
+    if (keepPrivate)
+        file_.keepPrivate();
+    const std::string path = folderOf(target) + '/' + file_.temporaryName();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+        fail("opening the new file");
+    // The file is new and removed whole after any failure: it needs no journal for a rollback.
+    execute("PRAGMA journal_mode = OFF");
+    execute("PRAGMA synchronous = OFF");
+    execute("PRAGMA locking_mode = EXCLUSIVE");
+    execute("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
+}
+
+SqliteTarget::~SqliteTarget()
+{
+    sqlite3_finalize(insert_);
+    sqlite3_close_v2(db_);
+}
+
+// SQLite's message, and the system's reason behind it when there is one ("disk I/O error: File
+// too large").
+std::string SqliteTarget::reason() const
+{
+    if (!db_)
+        return "out of memory";
+    std::string text = sqlite3_errmsg(db_);
+    if (const int err = sqlite3_system_errno(db_); err != 0)
+        text += std::string(": ") + std::strerror(err);
+    return text;
+}
+
+void SqliteTarget::fail(const std::string& doing)
+{
+    throw files::FileError("cannot write '" + target_.string() + "': " + doing + ": " + reason());
+}
+
+void SqliteTarget::execute(const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        sqlite3_free(error);
+        throw files::FileError("cannot write '" + target_.string() + "': " + reason());
+    }
+}
+
+sqlite3_stmt* SqliteTarget::prepare(const std::string& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK)
+        fail("preparing a statement");
+    return statement;
+}
+
+void SqliteTarget::createTables(const Plan& plan)
+{
+    execute("BEGIN");
+    for (const Table& table : plan.tables)
+        execute(createTable(plan, table));
+}
+
+void SqliteTarget::beginRecords(const Table& table)
+{
+    sqlite3_finalize(std::exchange(insert_, nullptr));
+    std::string sql = "INSERT INTO " + quoted(table.name) + " VALUES (";
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        sql += i == 0 ? "?" : ", ?";
+    insert_ = prepare(sql + ')');
+}
+
+void SqliteTarget::addRecord(std::span<const StoredValue> record)
+{
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const StoredValue& value = record[i];
+        const int slot = static_cast<int>(i) + 1;
+        int rc = SQLITE_OK;
+        switch (value.kind) {
+        case StoredValue::Kind::Null:
+            rc = sqlite3_bind_null(insert_, slot);
+            break;
+        case StoredValue::Kind::Integer:
+            rc = sqlite3_bind_int64(insert_, slot, value.integer);
+            break;
+        case StoredValue::Kind::Real:
+            rc = sqlite3_bind_double(insert_, slot, value.real);
+            break;
+        case StoredValue::Kind::Text:
+            // A pointer that is never null: SQLite binds a null pointer as Null, not as "".
+            rc = sqlite3_bind_text64(insert_, slot, value.bytes.empty() ? "" : value.bytes.data(),
+                                     value.bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+            break;
+        case StoredValue::Kind::Blob:
+            rc = value.bytes.empty() ? sqlite3_bind_zeroblob(insert_, slot, 0)
+                                     : sqlite3_bind_blob64(insert_, slot, value.bytes.data(), value.bytes.size(), SQLITE_STATIC);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            fail("binding a value");
+    }
+    if (sqlite3_step(insert_) != SQLITE_DONE)
+        fail("inserting a record");
+    sqlite3_reset(insert_);
+}
+
+std::vector<NotKept> SqliteTarget::complete(const Plan& plan)
+{
+    sqlite3_finalize(std::exchange(insert_, nullptr));
+    for (const Table& table : plan.tables)
+        for (const Index& index : table.indexes)
+            execute(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) + " ON " +
+                    quoted(table.name) + " (" + columnList(table, index.columns, index.descending) + ')');
+
+    execute("CREATE TABLE " + quoted(kQueriesTable) + " (name TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL)");
+    insert_ = prepare("INSERT INTO " + quoted(kQueriesTable) + " VALUES (?, ?, ?)");
+    StoredValue values[3];
+    for (const SavedQuery& query : plan.queries) {
+        for (StoredValue& value : values)
+            value.kind = StoredValue::Kind::Text;
+        values[0].bytes = query.name;
+        values[1].bytes = query.kind;
+        values[2].bytes = query.sql;
+        addRecord(values);
+    }
+    sqlite3_finalize(std::exchange(insert_, nullptr));
+
+    execute("CREATE TABLE " + quoted(kPropertiesTable) +
+            " (table_name TEXT NOT NULL, field_name TEXT, property TEXT NOT NULL, value TEXT NOT NULL)");
+    insert_ = prepare("INSERT INTO " + quoted(kPropertiesTable) + " VALUES (?, ?, ?, ?)");
+    StoredValue property[4];
+    for (const KeptProperty& kept : plan.properties) {
+        for (StoredValue& value : property)
+            value.kind = StoredValue::Kind::Text;
+        property[0].bytes = kept.table;
+        property[1].bytes = kept.field;
+        if (kept.field.empty())
+            property[1].kind = StoredValue::Kind::Null;
+        property[2].bytes = kept.property;
+        property[3].bytes = kept.value;
+        addRecord(property);
+    }
+    sqlite3_finalize(std::exchange(insert_, nullptr));
+    execute("COMMIT");
+
+    std::vector<NotKept> broken;
+    sqlite3_stmt* check = prepare("SELECT \"table\", parent, count(*) FROM pragma_foreign_key_check GROUP BY 1, 2");
+    int rc;
+    while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const auto text = [&](int column) {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(check, column));
+            return std::string(value ? value : "");
+        };
+        broken.push_back({"foreign key of table " + text(0) + " to table " + text(1),
+                          std::to_string(sqlite3_column_int64(check, 2)) +
+                              " records refer to no record by SQLite's comparison, which tells case apart where Access does not"});
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_DONE)
+        fail("checking the foreign keys");
+    return broken;
+}
+
+void SqliteTarget::readBack(const Table& table, const RecordReader& read)
+{
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        sql += (i == 0 ? "" : ", ") + quoted(table.columns[i].name);
+    sqlite3_stmt* select = prepare(sql + " FROM " + quoted(table.name));
+    std::vector<StoredValue> record(table.columns.size());
+    int rc = SQLITE_ROW;
+    try {
+        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+            for (std::size_t i = 0; i < record.size(); ++i) {
+                StoredValue& value = record[i];
+                const int column = static_cast<int>(i);
+                switch (sqlite3_column_type(select, column)) {
+                case SQLITE_INTEGER:
+                    value.kind = StoredValue::Kind::Integer;
+                    value.integer = sqlite3_column_int64(select, column);
+                    break;
+                case SQLITE_FLOAT:
+                    value.kind = StoredValue::Kind::Real;
+                    value.real = sqlite3_column_double(select, column);
+                    break;
+                case SQLITE_TEXT: {
+                    value.kind = StoredValue::Kind::Text;
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+                    value.bytes = std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    value.kind = StoredValue::Kind::Blob;
+                    const auto* blob = static_cast<const char*>(sqlite3_column_blob(select, column));
+                    value.bytes = std::string_view(blob ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(select, column)));
+                    break;
+                }
+                default:
+                    value.kind = StoredValue::Kind::Null;
+                    break;
+                }
+            }
+            read(record);
+        }
+    } catch (...) {
+        sqlite3_finalize(select);
+        throw;
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE)
+        fail("reading table '" + table.name + "' back");
+}
+
+void SqliteTarget::finish()
+{
+    sqlite3_finalize(std::exchange(insert_, nullptr));
+    if (sqlite3_close(std::exchange(db_, nullptr)) != SQLITE_OK)
+        throw files::FileError("cannot write '" + target_.string() + "': closing the file failed");
+    if (const int err = file_.commit(); err != 0)
+        throw files::FileError(err == EEXIST ? "'" + target_.string() + "' was made by someone else during the conversion; it is left as it is"
+                                             : "cannot write '" + target_.string() + "': " + std::strerror(err));
+}
+
+} // namespace kova::convert

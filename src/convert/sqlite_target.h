@@ -1,0 +1,53 @@
+#pragma once
+// The SQLite target: a new database file beside the target path that takes its name only when
+// the conversion is complete (files::AtomicFile, which also removes it when a signal ends the
+// program). An existing file at the target is an error, before and at the rename.
+//
+// Storage (stored_value.h): INTEGER columns for whole numbers and Yes/No, REAL for Single and
+// Double, TEXT for Currency and Decimal (exact decimal text: a REAL or NUMERIC column would
+// round them to 15-17 digits), dates, GUIDs, text and the JSON of attachments and multi-value
+// fields, BLOB for binary. Primary keys and foreign keys (with ON UPDATE / ON DELETE CASCADE or
+// SET NULL) are in the table definitions; the other indexes are made after the records, with
+// their columns' order and direction. Every name is quoted by SQLite's own "%w"; every value is
+// a bound parameter. The whole load is one transaction; the page cache is a few MB whatever the
+// size of the database.
+
+#include "convert/target.h"
+#include "platform/files/atomic_file.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kova::convert {
+
+class SqliteTarget : public Target {
+public:
+    // Raises files::FileError when a file is at `target` or the folder takes no new file.
+    // `keepPrivate`: the new file is readable by its owner only (the database needed a password).
+    SqliteTarget(const std::filesystem::path& target, bool keepPrivate);
+    ~SqliteTarget() override;
+
+    void createTables(const Plan& plan) override;
+    void beginRecords(const Table& table) override;
+    void addRecord(std::span<const StoredValue> record) override;
+    std::vector<NotKept> complete(const Plan& plan) override;
+    void readBack(const Table& table, const RecordReader& read) override;
+    void finish() override;
+
+private:
+    void execute(const std::string& sql);
+    sqlite3_stmt* prepare(const std::string& sql);
+    std::string reason() const;
+    [[noreturn]] void fail(const std::string& doing);
+
+    std::filesystem::path target_;
+    files::AtomicFile file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
+
+} // namespace kova::convert

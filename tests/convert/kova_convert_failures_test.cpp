@@ -1,0 +1,115 @@
+// kova-convert's failures through the real executable: each stops with its reason and leaves no
+// file; names that SQLite would take as equal convert with a reported rename.
+
+#include "export_run.h"
+#include "generated_file.h"
+#include "sqlite_file.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace kova::exporting::test;
+using kova::convert::test::SqliteFile;
+using kova::generator::ColumnKind;
+using kova::generator::TableDescription;
+using kova::generator::test::GeneratedFile;
+using kova::test::ScratchFolder;
+namespace fs = std::filesystem;
+
+const fs::path kReal = fs::path(KOVA_FIXTURES) / "real";
+
+Outcome convert(const std::vector<std::string>& arguments, rlim_t fileSize = 0)
+{
+    return run({.arguments = arguments, .fileSize = fileSize, .program = KOVA_CONVERT});
+}
+
+// A generated database whose table "Bad" has a data page damaged: its header (type and owner)
+// kept, its record count and offsets overwritten.
+fs::path damagedCopy(const fs::path& folder)
+{
+    static const GeneratedFile file({{TableDescription{.name = "Good", .columns = {{"Id", ColumnKind::Long}}, .rows = 5},
+                                      TableDescription{.name = "Bad",
+                                                       .columns = {{"Id", ColumnKind::Long}, {"Label", ColumnKind::Text, 40}},
+                                                       .rows = 20000,
+                                                       .seed = 3}}});
+    const fs::path copy = folder / "damaged.mdb";
+    fs::copy_file(file.path(), copy);
+    const auto size = fs::file_size(copy);
+    std::fstream bytes(copy, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff page = static_cast<std::streamoff>(size / 4096 / 2) * 4096; // in the middle of Bad's data pages
+    bytes.seekp(page + 12);
+    const std::string garbage(4096 - 12, '\x7f');
+    bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    return copy;
+}
+
+TEST(Failures, EachStopsWithItsReasonAndLeavesNoFile)
+{
+    const ScratchFolder databases;
+    const fs::path damaged = damagedCopy(databases.path());
+    const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
+    const ScratchFolder folder;
+    std::ofstream(folder / "existing.sqlite") << "previous";
+    struct Case {
+        std::string database;
+        fs::path target;
+        const char* reason;
+        rlim_t fileSize = 0;
+    };
+    for (const Case& c : {Case{good, folder / "existing.sqlite", "exists already"},
+                          Case{good, folder / "missing" / "out.sqlite", "No such file or directory"},
+                          Case{good, good, "exists already"},
+                          Case{damaged.string(), folder / "out.sqlite", "table 'Bad': The database is damaged"},
+                          Case{(kReal / "jet4/jackcess-bigIndexTestV2000.mdb").string(), folder / "out.sqlite", "disk I/O error", 16384},
+                          Case{good, folder / "out.sqlite", "no table", 0}}) {
+        std::vector<std::string> arguments = {c.database, c.target.string()};
+        if (std::string(c.reason) == "no table")
+            arguments.insert(arguments.begin(), {"--tables", "Table1,Nope"});
+        const Outcome outcome = convert(arguments, c.fileSize);
+        EXPECT_EQ(exitCode(outcome), 1) << c.target << ' ' << outcome.err;
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(folder.names(), (std::set<std::string>{"existing.sqlite"})) << c.reason;
+    }
+    EXPECT_EQ(kova::test::readFile(folder / "existing.sqlite"), "previous");
+}
+
+TEST(Failures, CommandLine)
+{
+    EXPECT_EQ(exitCode(convert({"only-one"})), 2);
+    const Outcome postgres = convert({"--to", "postgresql", "a.mdb", "host=/tmp"});
+    EXPECT_EQ(exitCode(postgres), 2);
+    EXPECT_NE(postgres.err.find("not available yet"), std::string::npos) << postgres.err;
+    const Outcome sameFile = convert({"--report", "out.sqlite", "a.mdb", "./out.sqlite"});
+    EXPECT_EQ(exitCode(sameFile), 2);
+    EXPECT_NE(sameFile.err.find("--report names the target itself"), std::string::npos) << sameFile.err;
+}
+
+// A table named like the side table of saved queries but for case, and one named like SQLite's
+// own tables, are renamed and the renames reported; "select" is a keyword, quoted and kept.
+TEST(Names, CollisionsRenamedKeywordsKept)
+{
+    const GeneratedFile database({{TableDescription{.name = "Access_Queries", .columns = {{"Id", ColumnKind::Long}}, .rows = 2},
+                                   TableDescription{.name = "sqlite_master", .columns = {{"Id", ColumnKind::Long}}, .rows = 3},
+                                   TableDescription{.name = "select", .columns = {{"from", ColumnKind::Text}}, .rows = 4}}});
+    const ScratchFolder folder;
+    const fs::path target = folder / "out.sqlite";
+    const Outcome outcome = convert({database.path().string(), target.string()});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    EXPECT_NE(outcome.err.find("renamed table 'Access_Queries' to 'Access_Queries_2'"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("renamed table 'sqlite_master' to '_sqlite_master'"), std::string::npos) << outcome.err;
+    const SqliteFile file(target);
+    EXPECT_EQ(file.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
+              (std::vector<std::string>{"Access_Queries_2", "select", "_sqlite_master", "access_queries", "access_properties"}));
+    EXPECT_EQ(file.rows("SELECT count(*) FROM \"Access_Queries_2\""), std::vector<std::string>{"2"});
+    EXPECT_EQ(file.rows("SELECT count(*) FROM \"_sqlite_master\""), std::vector<std::string>{"3"});
+    EXPECT_EQ(file.rows("SELECT count(\"from\") FROM \"select\""), std::vector<std::string>{"4"});
+}
+
+} // namespace

@@ -1,0 +1,41 @@
+// A signal that ends kova-convert while it writes a generated file of some megabytes: the program
+// ends by it and leaves no file.
+
+#include "export_run.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace kova::exporting::test;
+using kova::test::ScratchFolder;
+
+TEST(Signals, SigintAndSigtermLeaveNoFile)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const ScratchFolder folder, io;
+        const pid_t pid = start({.arguments = {bigDatabase().string(), (folder / "out.sqlite").string()}, .program = KOVA_CONVERT}, io);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        bool ended = false;
+        while (!holdsTemporaryFile(folder) && !(ended = ::waitpid(pid, &status, WNOHANG) == pid)
+               && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(ended) << strsignal(signal) << ": the conversion ended before the signal came";
+        ::kill(pid, signal);
+        const Outcome outcome = finish(pid, io);
+        EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == signal)
+            << strsignal(signal) << ": status " << outcome.status << ' ' << outcome.err;
+        EXPECT_TRUE(folder.names().empty()) << strsignal(signal);
+    }
+}
+
+} // namespace
