@@ -12,6 +12,7 @@
 // reason when the conversion failed or a table read back differently (named), 2 on a wrong
 // command line, 3 on a fault of this program.
 
+#include "app/command_line.h"
 #include "app/terminal_text.h"
 #include "convert/conversion.h"
 #include "convert/report_text.h"
@@ -64,40 +65,31 @@ std::vector<std::string> splitNames(std::string_view list)
 // The options, or the usage error to give.
 std::optional<Options> parse(int argc, char** argv, std::string& error)
 {
-    Options options;
-    std::vector<std::string> operands;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--to" && hasValue) {
-            const std::string_view to = argv[++i];
-            if (to == "postgresql") {
-                error = "kova-convert: --to postgresql is not available yet; only sqlite is\n";
-                return std::nullopt;
-            }
-            if (to != "sqlite")
-                return std::nullopt;
-        } else if (argument == "--tables" && hasValue) {
-            options.tables = splitNames(argv[++i]);
-        } else if (argument == "--report" && hasValue) {
-            options.report = argv[++i];
-        } else if (argument == "--no-verify") {
-            options.verify = false;
-        } else if (argument == "--password-stdin") {
-            options.passwordFromStdin = true;
-        } else if (argument == "--") {
-            operands.insert(operands.end(), argv + i + 1, argv + argc);
-            break;
-        } else if (argument.starts_with("--")) {
-            return std::nullopt;
-        } else {
-            operands.emplace_back(argument);
-        }
-    }
-    if (operands.size() != 2)
+    const std::optional<app::CommandLine> line = app::splitCommandLine(
+        argc, argv, {"--no-verify", "--password-stdin"}, {"--to", "--tables", "--report"});
+    if (!line)
         return std::nullopt;
-    options.database = operands[0];
-    options.target = operands[1];
+    Options options;
+    for (const auto& [name, value] : line->options) {
+        if (name == "--to" && value == "postgresql") {
+            error = "kova-convert: --to postgresql is not available yet; only sqlite is\n";
+            return std::nullopt;
+        }
+        if (name == "--to" && value != "sqlite")
+            return std::nullopt;
+        if (name == "--tables")
+            options.tables = splitNames(value);
+        else if (name == "--report")
+            options.report = value;
+        else if (name == "--no-verify")
+            options.verify = false;
+        else if (name == "--password-stdin")
+            options.passwordFromStdin = true;
+    }
+    if (line->operands.size() != 2)
+        return std::nullopt;
+    options.database = line->operands[0];
+    options.target = line->operands[1];
     if (options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal()) {
         error = "kova-convert: --report names the target itself\n";
         return std::nullopt;

@@ -10,6 +10,7 @@
 // gives it (a Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
 // standard error when the export fails, 2 on a wrong command line, 3 on a fault of this program.
 
+#include "app/command_line.h"
 #include "app/terminal_text.h"
 #include "export/table_export.h"
 #include "platform/dao/dao_error.h"
@@ -22,8 +23,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <unistd.h>
 
@@ -44,36 +43,25 @@ struct Options {
 
 std::optional<Options> parse(int argc, char** argv)
 {
-    Options options;
-    std::vector<std::string> operands;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--format" && hasValue) {
-            const std::string_view format = argv[++i];
-            if (format == "csv")
-                options.format = exporting::Format::Csv;
-            else if (format == "jsonl")
-                options.format = exporting::Format::JsonLines;
-            else
-                return std::nullopt;
-        } else if (argument == "--output" && hasValue) {
-            options.output = argv[++i];
-        } else if (argument == "--password-stdin") {
-            options.passwordFromStdin = true;
-        } else if (argument == "--") {
-            operands.insert(operands.end(), argv + i + 1, argv + argc);
-            break;
-        } else if (argument.starts_with("--")) {
-            return std::nullopt;
-        } else {
-            operands.emplace_back(argument);
-        }
-    }
-    if (operands.size() != 2)
+    const std::optional<app::CommandLine> line =
+        app::splitCommandLine(argc, argv, {"--password-stdin"}, {"--format", "--output"});
+    if (!line || line->operands.size() != 2)
         return std::nullopt;
-    options.database = operands[0];
-    options.table = operands[1];
+    Options options;
+    for (const auto& [name, value] : line->options) {
+        if (name == "--format" && value == "csv")
+            options.format = exporting::Format::Csv;
+        else if (name == "--format" && value == "jsonl")
+            options.format = exporting::Format::JsonLines;
+        else if (name == "--format")
+            return std::nullopt;
+        else if (name == "--output")
+            options.output = value;
+        else
+            options.passwordFromStdin = true;
+    }
+    options.database = line->operands[0];
+    options.table = line->operands[1];
     return options;
 }
 

@@ -9,6 +9,7 @@
 // standard error when the database does not open or the document cannot be written, 2 on a
 // wrong command line, 3 on a fault of this program.
 
+#include "app/command_line.h"
 #include "app/terminal_text.h"
 #include "export/output.h"
 #include "platform/dao/password_store.h"
@@ -21,8 +22,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include <unistd.h>
 
@@ -40,24 +39,12 @@ struct Options {
 
 std::optional<Options> parse(int argc, char** argv)
 {
-    Options options;
-    std::vector<std::string> operands;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--password-stdin") {
-            options.passwordFromStdin = true;
-        } else if (argument == "--") {
-            operands.insert(operands.end(), argv + i + 1, argv + argc);
-            break;
-        } else if (argument.starts_with("--")) {
-            return std::nullopt;
-        } else {
-            operands.emplace_back(argument);
-        }
-    }
-    if (operands.size() != 1)
+    const std::optional<app::CommandLine> line = app::splitCommandLine(argc, argv, {"--password-stdin"}, {});
+    if (!line || line->operands.size() != 1)
         return std::nullopt;
-    options.database = operands[0];
+    Options options;
+    options.passwordFromStdin = !line->options.empty();
+    options.database = line->operands[0];
     return options;
 }
 
