@@ -9,9 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -23,13 +21,7 @@ TEST(Signals, SigintAndSigtermLeaveNoFile)
     for (const int signal : {SIGINT, SIGTERM}) {
         const ScratchFolder folder, io;
         const pid_t pid = start({.arguments = {bigDatabase().string(), (folder / "out.sqlite").string()}, .program = KOVA_CONVERT}, io);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int status = 0;
-        bool ended = false;
-        while (!holdsTemporaryFile(folder) && !(ended = ::waitpid(pid, &status, WNOHANG) == pid)
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_FALSE(ended) << strsignal(signal) << ": the conversion ended before the signal came";
+        ASSERT_FALSE(endsBeforeWriting(pid, folder)) << strsignal(signal) << ": the conversion ended before the signal came";
         ::kill(pid, signal);
         const Outcome outcome = finish(pid, io);
         EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == signal)

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using kova::generator::ColumnKind;
@@ -99,6 +101,18 @@ bool holdsTemporaryFile(const ScratchFolder& folder)
     for (const std::string& name : folder.names())
         if (name.starts_with(".kova-"))
             return true;
+    return false;
+}
+
+bool endsBeforeWriting(pid_t pid, const ScratchFolder& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (!holdsTemporaryFile(folder) && std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return false;
 }
 

@@ -47,5 +47,8 @@ const std::filesystem::path& smallDatabase();
 
 // A temporary file of an export in `folder`.
 bool holdsTemporaryFile(const kova::test::ScratchFolder& folder);
+// Waits, at most a minute, until the program `pid` writes its temporary file in `folder`; true
+// when it ended before that (and was reaped), so that a signal for it would come too late.
+bool endsBeforeWriting(pid_t pid, const kova::test::ScratchFolder& folder);
 
 } // namespace kova::exporting::test

@@ -9,13 +9,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -33,13 +31,7 @@ TEST(Signals, EachSignalThatEndsTheExportRemovesItsFile)
         const fs::path target = folder.path() / "out.csv";
         std::ofstream(target) << "previous";
         const pid_t pid = start({.arguments = {"--output", target.string(), database.string(), "Big"}}, io);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        int status = 0;
-        bool ended = false;
-        while (!holdsTemporaryFile(folder) && !(ended = ::waitpid(pid, &status, WNOHANG) == pid)
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_FALSE(ended) << strsignal(signal) << ": the export ended before the signal came";
+        ASSERT_FALSE(endsBeforeWriting(pid, folder)) << strsignal(signal) << ": the export ended before the signal came";
         ::kill(pid, signal);
         const Outcome outcome = finish(pid, io);
         EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == signal)
