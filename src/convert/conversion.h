@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,33 @@ struct Report {
     bool verified() const;
 };
 
-// Called after each table loaded and each verified, with the table's position and records.
-using Progress = std::function<void(const TableResult& table)>;
+// Where a conversion is: handed on every few thousand records and at the end of each table's
+// load and of its read-back.
+struct Progress {
+    enum class Phase { Loading, Verifying };
+    Phase phase = Phase::Loading;
+    std::size_t table = 0;          // position in Plan::tables
+    std::int64_t tableRecords = 0;  // of this table so far in this phase
+    bool tableDone = false;         // this table's load or read-back is complete
+    std::int64_t records = 0;       // of all tables so far in this phase
+    std::int64_t totalRecords = 0;  // of every table of the plan, for a share done
+};
+
+// Called as the conversion goes; returns false to stop it, which then raises Cancelled (and the
+// target leaves nothing behind).
+using ProgressListener = std::function<bool(const Progress& progress)>;
+
+// The conversion was stopped by its progress listener.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("the conversion was cancelled") {}
+};
 
 // Converts `database` as `plan` says into `target`. With `verify`, reads every table back; the
 // target is finished (takes its name) only when all of them match. Returns the report either
-// way. Raises dao::DaoError when a record cannot be read from the database, files::FileError
+// way. Raises Cancelled when `progress` says to stop, dao::DaoError when a record cannot be read from the database, files::FileError
 // when the target refuses something; the target then leaves nothing behind.
 Report convertDatabase(dao::Database& database, const Plan& plan, Target& target, bool verify,
-                       const Progress& progress = {});
+                       const ProgressListener& progress = {});
 
 } // namespace kova::convert

@@ -19,22 +19,39 @@ std::string folded(std::string_view name)
     return key;
 }
 
+// PostgreSQL cuts longer names to this many bytes (NAMEDATALEN - 1).
+constexpr std::size_t kPostgresNameBytes = 63;
+
+// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
+std::string cutName(const std::string& name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
 // Names already taken in one name space of the target, compared as the target compares
 // identifiers: without regard to the case of ASCII letters.
 class Names {
 public:
-    explicit Names(std::vector<std::string> reserved = {})
+    explicit Names(Dialect dialect, std::vector<std::string> reserved = {}) : dialect_(dialect)
     {
         for (const std::string& name : reserved)
             taken_.insert(folded(name));
     }
 
     // `name`, or when it is taken `name_2`, `name_3`, ...; a name that SQLite keeps for itself
-    // (sqlite_...) becomes `_name`. A rename goes into `renames`.
+    // (sqlite_...) becomes `_name`, one too long for PostgreSQL is cut. A rename goes into
+    // `renames`.
     std::string claim(const std::string& name, const std::string& what, std::vector<Rename>& renames)
     {
-        if (folded(name).starts_with("sqlite_"))
+        if (dialect_ == Dialect::Sqlite && folded(name).starts_with("sqlite_"))
             return renamed(name, '_' + name, what, "names starting with sqlite_ are kept by SQLite for itself", renames);
+        if (dialect_ == Dialect::Postgres && name.size() > kPostgresNameBytes)
+            return renamed(name, name, what, "PostgreSQL keeps names of at most 63 bytes", renames);
         if (taken_.contains(folded(name)))
             return renamed(name, name + "_2", what, "equal without regard to case to a name already used in the target", renames);
         taken_.insert(folded(name));
@@ -42,17 +59,26 @@ public:
     }
 
 private:
+    // The first free name of `first`, `first_2`, `first_3`, ..., each within the target's limit.
     std::string renamed(const std::string& name, const std::string& first, const std::string& what,
                         const std::string& reason, std::vector<Rename>& renames)
     {
-        std::string candidate = first;
+        std::string candidate = fitted(first, "");
         for (int n = 2; taken_.contains(folded(candidate)); ++n)
-            candidate = first + '_' + std::to_string(n);
+            candidate = fitted(first, '_' + std::to_string(n));
         taken_.insert(folded(candidate));
         renames.push_back({what, name, candidate, reason});
         return candidate;
     }
 
+    std::string fitted(const std::string& stem, const std::string& suffix) const
+    {
+        if (dialect_ != Dialect::Postgres)
+            return stem + suffix;
+        return cutName(stem, kPostgresNameBytes - suffix.size()) + suffix;
+    }
+
+    Dialect dialect_;
     std::set<std::string> taken_;
 };
 
@@ -120,13 +146,13 @@ bool isKey(const Table& parent, const std::vector<int>& columns)
 }
 
 // `names`: the target's names of tables and indexes so far, which the table's indexes join.
-Table planTable(dao::TableDef& definition, const std::string& name, Names& names, Plan& plan)
+Table planTable(dao::TableDef& definition, const std::string& name, Names& names, Dialect dialect, Plan& plan)
 {
     Table table;
     table.sourceName = definition.name();
     table.name = name;
     const dao::TableDesign design = definition.design();
-    Names columnNames;
+    Names columnNames(dialect);
     for (const dao::FieldDesign& field : design.fields) {
         Column column;
         column.sourceName = field.name;
@@ -134,6 +160,8 @@ Table planTable(dao::TableDef& definition, const std::string& name, Names& names
         column.type = field.type;
         column.storage = storageOf(field.type);
         column.notNull = field.required;
+        column.precision = field.precision;
+        column.scale = field.scale;
         if (column.storage == Storage::Json)
             plan.notKept.push_back({"field " + field.name + " of table " + table.sourceName,
                                     "attachments and multi-value fields are kept as JSON text in their column"});
@@ -239,7 +267,7 @@ void planForeignKeys(dao::Database& database, Plan& plan)
 
 } // namespace
 
-Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only)
+Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only, Dialect dialect)
 {
     Plan plan;
     std::vector<dao::TableDef*> chosen;
@@ -257,8 +285,8 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
         }
     }
 
-    // Tables and indexes share one name space in SQLite.
-    Names tableNames({kQueriesTable, kPropertiesTable});
+    // Tables and indexes share one name space in SQLite, and in a PostgreSQL schema.
+    Names tableNames(dialect, {kQueriesTable, kPropertiesTable});
     for (dao::TableDef* table : chosen) {
         if (table->attributes() & dao::kAttachedOdbc) {
             plan.notKept.push_back({"table " + table->name(), "it is linked to an ODBC source, whose records are not in a file"});
@@ -275,7 +303,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
             }
         }
         const std::string name = tableNames.claim(table->name(), "table", plan.renames);
-        plan.tables.push_back(planTable(*table, name, tableNames, plan));
+        plan.tables.push_back(planTable(*table, name, tableNames, dialect, plan));
     }
     planForeignKeys(database, plan);
 

@@ -1,17 +1,38 @@
 #pragma once
-// What a conversion creates and loads, decided from the database alone and the same for every
-// target: the user tables with their fields in Access's order, keys, indexes, the enforced
-// relationships as foreign keys, the saved queries and the properties kept as text. Names are
-// kept as they are; a name that would equal another in the target without regard to case, or
-// that the target keeps for itself, is renamed and the rename reported.
+// What a conversion creates and loads, decided from the database and the target's dialect: the
+// user tables with their fields in Access's order, keys, indexes, the enforced relationships as
+// foreign keys, defaults and validation rules that have an SQL form of the same meaning, the
+// saved queries (as views where they translate) and the properties kept as text. Names are kept
+// as they are; a name that would equal another in the target without regard to case, that the
+// target keeps for itself or that is too long for it, is renamed and the rename reported.
 
 #include "platform/dao/database.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kova::convert {
+
+// The target's SQL, which decides the limits of its names and what translates into it.
+enum class Dialect { Sqlite, Postgres };
+
+// SQL made from Access's own text (a default, a validation rule, a saved query) as tokens that a
+// target writes out in its dialect: words as they stand, names and text quoted by the target's
+// client library. A word is always one of the translator's own constants, never text taken from
+// the database.
+struct SqlToken {
+    enum class Kind : std::uint8_t {
+        Word,   // keyword, operator or punctuation: SELECT, >=, (, ,
+        Name,   // an identifier, as named in the target
+        Text,   // a string literal
+        Number, // a numeric literal, checked to be digits with an optional sign, point and exponent
+    };
+    Kind kind = Kind::Word;
+    std::string text;
+};
+using SqlText = std::vector<SqlToken>;
 
 // How a column's values are stored: every value keeps all its digits in its storage class.
 enum class Storage {
@@ -29,6 +50,9 @@ struct Column {
     int type = 0;           // Field.Type
     Storage storage = Storage::Text;
     bool notNull = false;
+    int precision = 0;   // Decimal: digits in all
+    int scale = 0;       // Decimal: digits after the point
+    SqlText defaultValue; // empty without a default that translates
 };
 
 struct Index {
@@ -48,6 +72,20 @@ struct ForeignKey {
     bool cascadeNull = false;     // on delete, the referring fields become Null
 };
 
+// A validation rule with an SQL form of the same meaning, as a CHECK constraint.
+struct Check {
+    std::string name;      // the constraint's, unique in its table
+    std::string rule;      // Access's text, for the report
+    SqlText condition;
+};
+
+// A table that holds the elements of an attachment or multi-value field, one row per element,
+// keyed to the record that holds them.
+struct ElementsOf {
+    int table = 0;  // the record's table: position in Plan::tables (before this one)
+    int column = 0; // the field: position in that table's columns
+};
+
 struct Table {
     std::string name;       // in the target
     std::string sourceName; // in the database
@@ -56,6 +94,8 @@ struct Table {
     std::vector<bool> primaryKeyDescending;
     std::vector<Index> indexes;
     std::vector<ForeignKey> foreignKeys;
+    std::vector<Check> checks;
+    std::optional<ElementsOf> elementsOf; // for a table of elements
 };
 
 // A text property kept in the side table: the table's own (field empty) or a field's.
@@ -70,6 +110,13 @@ struct SavedQuery {
     std::string name;
     std::string kind;
     std::string sql;
+};
+
+// A saved query whose SQL translates without change of meaning, as a view.
+struct View {
+    std::string name;  // in the target (tables and views share one name space)
+    std::string query; // the query's name in the database
+    SqlText select;
 };
 
 struct Rename {
@@ -88,6 +135,7 @@ struct NotKept {
 struct Plan {
     std::vector<Table> tables;
     std::vector<SavedQuery> queries;
+    std::vector<View> views;
     std::vector<KeptProperty> properties;
     std::vector<Rename> renames;
     std::vector<NotKept> notKept;
@@ -97,9 +145,10 @@ struct Plan {
 inline constexpr const char* kQueriesTable = "access_queries";
 inline constexpr const char* kPropertiesTable = "access_properties";
 
-// The plan for `database`; with `only`, for those tables alone (names without regard to case,
-// as Access compares them). Raises dao::DaoError when a table's definition cannot be read or
-// `only` names a table that the database does not have.
-Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only);
+// The plan for `database` into a target of `dialect`; with `only`, for those tables alone (names
+// without regard to case, as Access compares them). Raises dao::DaoError when a table's definition
+// cannot be read or `only` names a table that the database does not have.
+Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only,
+                    Dialect dialect = Dialect::Sqlite);
 
 } // namespace kova::convert
