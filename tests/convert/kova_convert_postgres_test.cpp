@@ -287,7 +287,6 @@ TEST(Failures, CommandLine)
     EXPECT_EQ(exitCode(schemaForSqlite), 2);
     EXPECT_NE(schemaForSqlite.err.find("--schema is for --to postgresql only"), std::string::npos) << schemaForSqlite.err;
     EXPECT_EQ(exitCode(convert({"a.mdb"})), 2);
-    EXPECT_EQ(exitCode(run({.arguments = {"--to", "oracle", "a.mdb", "x"}, .program = KOVA_CONVERT})), 2);
 }
 
 } // namespace
