@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace kova::convert {
@@ -456,11 +457,11 @@ void PostgresTarget::endRecords()
     table_ = nullptr;
 }
 
-std::optional<PostgresError> PostgresTarget::tryInSavepoint(const std::string& statement)
+std::optional<PostgresError> PostgresTarget::tryInSavepoint(const std::function<std::string()>& statement)
 {
     connection_->execute("SAVEPOINT kova_step");
     try {
-        connection_->execute(statement);
+        connection_->execute(statement());
     } catch (const PostgresError& e) {
         connection_->execute("ROLLBACK TO SAVEPOINT kova_step; RELEASE SAVEPOINT kova_step");
         return e;
@@ -480,16 +481,19 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
     // break by PostgreSQL's comparison.
     for (const Table& table : plan.tables)
         for (const Index& index : table.indexes)
-            if (const auto failure = tryInSavepoint(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                                                    quoted(index.name) + " ON " + qualified(table.name) + " (" +
-                                                    columnList(quote, table, index.columns, index.descending) + ')'))
+            if (const auto failure = tryInSavepoint([&] {
+                    return std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) + " ON " +
+                           qualified(table.name) + " (" + columnList(quote, table, index.columns, index.descending) + ')';
+                }))
                 notKept.push_back({"index " + index.name, failure->what()});
 
     for (const Table& table : plan.tables)
         for (const Column& column : table.columns)
             if (!column.defaultValue.empty())
-                if (const auto failure = tryInSavepoint("ALTER TABLE " + qualified(table.name) + " ALTER COLUMN " +
-                                                        quoted(column.name) + " SET DEFAULT " + sql(column.defaultValue)))
+                if (const auto failure = tryInSavepoint([&] {
+                        return "ALTER TABLE " + qualified(table.name) + " ALTER COLUMN " + quoted(column.name) +
+                               " SET DEFAULT " + sql(column.defaultValue);
+                    }))
                     notKept.push_back({"default value of field " + column.sourceName + " of table " + table.sourceName,
                                        failure->what()});
 
@@ -497,8 +501,10 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
         const Table& table = plan.tables[t];
         for (const Check& check : table.checks) {
             const std::string name = claimName(constraintNames_[t], check.name);
-            if (const auto failure = tryInSavepoint("ALTER TABLE " + qualified(table.name) + " ADD CONSTRAINT " +
-                                                    quoted(name) + " CHECK (" + sql(check.condition) + ')'))
+            if (const auto failure = tryInSavepoint([&] {
+                    return "ALTER TABLE " + qualified(table.name) + " ADD CONSTRAINT " + quoted(name) + " CHECK (" +
+                           sql(check.condition) + ')';
+                }))
                 notKept.push_back({"validation rule " + check.rule + " of table " + table.sourceName,
                                    failure->sqlState() == "23514" ? "records of the table break it" : failure->what()});
         }
@@ -518,7 +524,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
                 statement += " ON DELETE CASCADE";
             else if (key.cascadeNull)
                 statement += " ON DELETE SET NULL";
-            const auto failure = tryInSavepoint(statement);
+            const auto failure = tryInSavepoint([&] { return statement; });
             if (!failure)
                 continue;
             if (failure->sqlState() != "23503") {
@@ -546,7 +552,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
     }
 
     for (const View& view : plan.views)
-        if (const auto failure = tryInSavepoint("CREATE VIEW " + qualified(view.name) + " AS " + sql(view.select)))
+        if (const auto failure = tryInSavepoint([&] { return "CREATE VIEW " + qualified(view.name) + " AS " + sql(view.select); }))
             notKept.push_back({"query " + view.query + " as a view", failure->what()});
 
     for (const KeptProperty& property : plan.properties) {

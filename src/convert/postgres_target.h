@@ -23,6 +23,7 @@
 #include "convert/postgres_error.h"
 #include "convert/target.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,9 +58,9 @@ private:
     std::string qualified(const std::string& name) const;
     std::string sql(const SqlText& text) const;
     void endRecords();
-    // Runs `statement` in a savepoint of its own; the server's refusal rolls back to it alone and
-    // is given back.
-    std::optional<PostgresError> tryInSavepoint(const std::string& statement);
+    // Runs the statement that `statement` makes in a savepoint of its own; a refusal (the
+    // server's, or a text the statement cannot hold) rolls back to it alone and is given back.
+    std::optional<PostgresError> tryInSavepoint(const std::function<std::string()>& statement);
     void createSideTables(const Plan& plan, std::vector<NotKept>& notKept);
 
     std::string schema_;

@@ -259,6 +259,9 @@ TEST(PostgresTarget, ConstraintsAndViewsAreKeptOrReported)
         longName += "é"; // 70 bytes: cut to 31 characters, 62 bytes
     child.checks.push_back({longName + "A", "[Amount] >= 0", tokens({{K::Name, "Amount"}, {K::Word, ">="}, {K::Number, "0"}})});
     child.checks.push_back({"Small", "[Amount] < 10", tokens({{K::Name, "Amount"}, {K::Word, "<"}, {K::Number, "10"}})});
+    SqlText nul = tokens({{K::Name, "Note"}, {K::Word, "<>"}});
+    nul.push_back({K::Text, std::string("a\0b", 3)});
+    child.checks.push_back({"Nul", "[Note] <> 'a'", nul});
     child.foreignKeys.push_back({longName + "B", {1}, 0, {0}, true, false, false});
     child.foreignKeys.push_back({"Broken", {2}, 0, {0}, false, true, false});
     plan.tables = {parent, child};
@@ -294,11 +297,14 @@ TEST(PostgresTarget, ConstraintsAndViewsAreKeptOrReported)
         notKept = target.complete(plan);
         target.finish();
     }
-    ASSERT_EQ(notKept.size(), 4u);
+    ASSERT_EQ(notKept.size(), 5u);
     EXPECT_EQ(notKept[0].what, "default value of field OtherId of table Child");
     EXPECT_NE(notKept[0].reason.find("no number"), std::string::npos) << notKept[0].reason;
     EXPECT_EQ(notKept[1].what, "validation rule [Amount] < 10 of table Child");
     EXPECT_EQ(notKept[1].reason, "records of the table break it");
+    EXPECT_EQ(notKept[2].what, "validation rule [Note] <> 'a' of table Child");
+    EXPECT_NE(notKept[2].reason.find("NUL character"), std::string::npos) << notKept[2].reason;
+    notKept.erase(notKept.begin() + 2);
     EXPECT_EQ(notKept[2].what, "relationship Broken");
     EXPECT_EQ(notKept[2].reason, "1 records of table Child refer to no record of table Parent by PostgreSQL's comparison, "
                                  "which tells case apart where Access does not; it is no foreign key");
