@@ -314,8 +314,9 @@ PostgresTarget::PostgresTarget(const std::string& connection, const std::string&
     if (schema.find('\0') != std::string::npos)
         throw PostgresError("The schema name holds a NUL character, which PostgreSQL names cannot");
     connection_ = std::make_unique<PgConnection>(connection);
-    // Values come back in the forms readValue reads: ISO dates, floats with every digit (servers
-    // before version 12 give the shortest digits only when asked for 3 more), bytea as hex.
+    // Values come back in the forms readValue reads: ISO dates, floats in digits that read back
+    // to the same number (the shortest ones; servers before version 12 give enough of them only
+    // with 3 more digits asked for), bytea as hex.
     connection_->execute("SET DateStyle = 'ISO, YMD'; SET TimeZone = 'UTC'; SET extra_float_digits = 3; "
                          "SET bytea_output = 'hex'");
     transaction_ = std::make_unique<PgTransaction>(*connection_);

@@ -98,7 +98,7 @@ TEST(PostgresTarget, EveryKindReadsBackInItsStoredForm)
         std::vector<StoredValue> values;
         const char* type;
     };
-    const std::vector<Case> cases{
+    std::vector<Case> cases{
         {column("YesNo", dao::kBoolean, Storage::Integer), {integer(0), integer(1)}, "boolean"},
         {column("Byte", dao::kByte, Storage::Integer), {integer(0), integer(255)}, "smallint"},
         {column("Integer", dao::kInteger, Storage::Integer), {integer(-32768), integer(32767)}, "smallint"},
@@ -131,6 +131,10 @@ TEST(PostgresTarget, EveryKindReadsBackInItsStoredForm)
          "bytea"},
         {column("Attachments", dao::kAttachment, Storage::Json), {text("[{\"b\": 1,  \"a\": [1,2]}]"), text("[]")}, "json"},
     };
+    // The values' bytes point into their own text, which copying into the cases moved.
+    for (Case& c : cases)
+        for (StoredValue& value : c.values)
+            value.bytes = value.own;
     Plan plan;
     Table table;
     table.name = table.sourceName = "Every kind";
@@ -319,7 +323,7 @@ TEST(PostgresTarget, ConstraintsAndViewsAreKeptOrReported)
     for (int i = 0; i < 30; ++i)
         cutShorter += "é";
     EXPECT_EQ(connection.query("SELECT conrelid::regclass::text, conname, pg_get_constraintdef(oid) FROM pg_constraint "
-                               "WHERE connamespace = 'rules'::regnamespace ORDER BY conrelid, conname"),
+                               "WHERE connamespace = 'rules'::regnamespace ORDER BY conname COLLATE \"C\""),
               (std::vector<PgRow>{
                   {"rules.\"Parent\"", "Parent_pkey", "PRIMARY KEY (\"Id\")"},
                   {"rules.\"Child\"", cutShorter + "_2", "FOREIGN KEY (\"ParentId\") REFERENCES rules.\"Parent\"(\"Id\") ON UPDATE CASCADE"},
