@@ -406,15 +406,54 @@ void PostgresTarget::beginRecords(const Table& table)
 {
     endRecords();
     table_ = &table;
-    kinds_.clear();
-    std::string statement = "COPY " + qualified(table.name) + " (";
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        kinds_.push_back(kindOf(table.columns[i]));
-        statement += (i == 0 ? "" : ", ") + quoted(table.columns[i].name);
-    }
+    kinds_ = kindsOf(table);
+    valued_.assign(table.columns.size(), false);
     texts_.resize(table.columns.size());
     buffer_.clear();
+    startCopy();
+}
+
+std::vector<PostgresTarget::ColumnKind> PostgresTarget::kindsOf(const Table& table) const
+{
+    std::vector<ColumnKind> kinds;
+    for (const Column& column : table.columns)
+        kinds.push_back(kindOf(column));
+    if (const auto retyped = retyped_.find(table.name); retyped != retyped_.end())
+        for (const auto& [column, kind] : retyped->second)
+            kinds[column] = kind;
+    return kinds;
+}
+
+void PostgresTarget::startCopy()
+{
+    std::string statement = "COPY " + qualified(table_->name) + " (";
+    for (std::size_t i = 0; i < table_->columns.size(); ++i)
+        statement += (i == 0 ? "" : ", ") + quoted(table_->columns[i].name);
     copy_ = std::make_unique<PgCopy>(*connection_, statement + ") FROM STDIN");
+}
+
+// A column whose type is not that of its values (the version history of an append-only memo
+// reads as Long Integer, its values are the JSON of its entries) takes the type of its values,
+// text or bytea, as long as it has no value of the other type yet; the change is reported.
+bool PostgresTarget::retype(std::size_t column, const StoredValue& value)
+{
+    if (valued_[column] || (value.kind != StoredValue::Kind::Text && value.kind != StoredValue::Kind::Blob))
+        return false;
+    const ColumnKind kind = value.kind == StoredValue::Kind::Text ? ColumnKind::Text : ColumnKind::Bytea;
+    const Column& target = table_->columns[column];
+    copy_->write(buffer_);
+    buffer_.clear();
+    copy_->finish();
+    copy_.reset();
+    connection_->execute("ALTER TABLE " + qualified(table_->name) + " ALTER COLUMN " + quoted(target.name) + " TYPE " +
+                         (kind == ColumnKind::Text ? "text" : "bytea") + " USING NULL");
+    kinds_[column] = kind;
+    retyped_[table_->name].emplace_back(static_cast<int>(column), kind);
+    notKept_.push_back({"type of field " + target.sourceName + " of table " + table_->sourceName,
+                        std::string("its values are ") + (kind == ColumnKind::Text ? "text" : "binary data") +
+                            ", which its type does not hold: the column is " + (kind == ColumnKind::Text ? "text" : "bytea")});
+    startCopy();
+    return true;
 }
 
 void PostgresTarget::addRecord(std::span<const StoredValue> record)
@@ -426,7 +465,9 @@ void PostgresTarget::addRecord(std::span<const StoredValue> record)
         if (value.kind == StoredValue::Kind::Null)
             continue;
         std::string_view text;
-        const Fit fit = fieldText(kinds_[i], value, texts_[i], text);
+        Fit fit = fieldText(kinds_[i], value, texts_[i], text);
+        if (fit == Fit::WrongKind && retype(i, value))
+            fit = fieldText(kinds_[i], value, texts_[i], text);
         if (fit != Fit::Yes) {
             const Column& column = table_->columns[i];
             const std::string where = "table '" + table_->sourceName + "', field '" + column.sourceName + "': ";
@@ -438,6 +479,7 @@ void PostgresTarget::addRecord(std::span<const StoredValue> record)
             throw PostgresError(where + "a value that is " + kindName(value.kind) + " does not fit its PostgreSQL column of type " +
                                 typeName(column, kinds_[i]));
         }
+        valued_[i] = true;
         fields[i] = text;
     }
     appendCopyTextRow(buffer_, fields);
@@ -475,7 +517,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
 {
     endRecords();
     const auto quote = [&](const std::string& name) { return quoted(name); };
-    std::vector<NotKept> notKept;
+    std::vector<NotKept> notKept = std::move(notKept_);
 
     // Indexes over text that PostgreSQL cannot take (a btree entry holds at most some 2700
     // bytes, a long memo more) are left out and reported, as is a unique index that records
@@ -609,12 +651,10 @@ void PostgresTarget::createSideTables(const Plan& plan, std::vector<NotKept>& no
 void PostgresTarget::readBack(const Table& table, const RecordReader& read)
 {
     endRecords();
-    std::vector<Kind> kinds;
+    const std::vector<ColumnKind> kinds = kindsOf(table);
     std::string statement = "SELECT ";
-    for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        kinds.push_back(kindOf(table.columns[i]));
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
         statement += (i == 0 ? "" : ", ") + quoted(table.columns[i].name);
-    }
     std::vector<StoredValue> record(table.columns.size());
     connection_->forEachRow(statement + " FROM " + qualified(table.name), [&](PgRowView row) {
         for (std::size_t i = 0; i < record.size(); ++i) {

@@ -24,6 +24,7 @@
 #include "convert/target.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,6 +58,9 @@ private:
     std::string quoted(const std::string& name) const;
     std::string qualified(const std::string& name) const;
     std::string sql(const SqlText& text) const;
+    std::vector<ColumnKind> kindsOf(const Table& table) const;
+    void startCopy();
+    bool retype(std::size_t column, const StoredValue& value);
     void endRecords();
     // Runs the statement that `statement` makes in a savepoint of its own; a refusal (the
     // server's, or a text the statement cannot hold) rolls back to it alone and is given back.
@@ -73,6 +77,10 @@ private:
     // the text of each value, kept from record to record.
     const Table* table_ = nullptr;
     std::vector<ColumnKind> kinds_;
+    std::vector<bool> valued_; // a column has had a value that is not Null
+    // Columns that took the type of their values (retype()), by table, and the reports of it.
+    std::map<std::string, std::vector<std::pair<int, ColumnKind>>> retyped_;
+    std::vector<NotKept> notKept_;
     std::string buffer_;
     std::vector<std::string> texts_;
     std::vector<CopyField> fields_;

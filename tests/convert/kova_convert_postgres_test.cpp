@@ -68,9 +68,10 @@ bool sameValue(const std::string& type, const std::optional<std::string>& stored
         return value.is_number_integer() && std::stoll(*stored) == value.get<long long>();
     if (type == "real" || type == "double precision" || type.starts_with("numeric"))
         return value.is_number() && std::stod(*stored) == value.get<double>();
-    if (type == "json")
-        return Json::parse(*stored) == value;
-    return value.is_string() && value.get<std::string>() == *stored;
+    if (value.is_string())
+        return value.get<std::string>() == *stored;
+    // json, and the text column of an append-only memo's history: the JSON text, parsed.
+    return Json::parse(*stored) == value;
 }
 
 TEST(Values, AsKovaExportWritesThem)
@@ -203,7 +204,7 @@ TEST(Names, CollisionsAndLongNamesRenamedKeywordsKept)
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(rows(database, "SELECT relname FROM pg_class WHERE relnamespace = 'names'::regnamespace AND relkind = 'r' ORDER BY oid"),
-              (std::vector<PgRow>{{"Access_Queries_2"}, {cut}, {"select"}, {"access_queries"}, {"access_properties"}}));
+              (std::vector<PgRow>{{"Access_Queries_2"}, {"select"}, {cut}, {"access_queries"}, {"access_properties"}}));
     EXPECT_EQ(rows(database, "SELECT count(\"from\") FROM names.\"select\""), (std::vector<PgRow>{{"4"}}));
 }
 

@@ -199,7 +199,7 @@ TEST(PostgresTarget, ValuesPostgresqlCannotHoldAreNamed)
     const std::vector<Case> cases{
         {column("Note", dao::kMemo, Storage::Text), text(std::string("cut\0here", 8)), "field 'Note': a text holds a NUL character"},
         {column("Day", dao::kDate, Storage::Text), text("-700000"), "field 'Day': the date -700000 (days since 1899-12-30) has no calendar date"},
-        {column("Count", dao::kLong, Storage::Integer), text("12", StoredValue::Kind::Blob), "field 'Count': a value that is binary data does not fit"},
+        {column("Count", dao::kLong, Storage::Integer), real(1.5), "field 'Count': a value that is a floating-point number does not fit"},
     };
     const std::string database = sharedPostgresServer().freshDatabase();
     for (const Case& c : cases) {
@@ -226,6 +226,51 @@ TEST(PostgresTarget, ValuesPostgresqlCannotHoldAreNamed)
         EXPECT_EQ(PgConnection(database).query("SELECT count(*) FROM pg_namespace WHERE nspname = 'failing'"),
                   (std::vector<PgRow>{{"0"}}));
     }
+}
+
+// A column whose values are text where its type says Long Integer (the version history of an
+// append-only memo) becomes a text column before its first value, reported; the values read back
+// the same. A text after a number cannot change it any more and stops the load.
+TEST(PostgresTarget, AColumnTakesTheTypeOfItsValuesBeforeItsFirstOne)
+{
+    Plan plan;
+    Table table;
+    table.name = table.sourceName = "Memos";
+    table.columns = {column("Id", dao::kLong, Storage::Integer), column("History", dao::kLong, Storage::Integer)};
+    plan.tables.push_back(table);
+    const std::string database = sharedPostgresServer().freshDatabase();
+    const std::vector<std::vector<StoredValue>> records{{integer(1), null()}, {integer(2), text("[{\"text\": \"a\"}]")},
+                                                        {integer(3), text("[]")}};
+    TableDigest written, readBack;
+    {
+        PostgresTarget target(database, "retyped");
+        target.createTables(plan);
+        target.beginRecords(plan.tables[0]);
+        for (std::vector<StoredValue> record : records) {
+            for (StoredValue& value : record)
+                value.bytes = value.own;
+            target.addRecord(record);
+            written.add(record);
+        }
+        const std::vector<NotKept> notKept = target.complete(plan);
+        ASSERT_EQ(notKept.size(), 1u);
+        EXPECT_EQ(notKept[0].what, "type of field History of table Memos");
+        target.readBack(plan.tables[0], [&](std::span<const StoredValue> record) { readBack.add(record); });
+        target.finish();
+    }
+    EXPECT_TRUE(readBack == written);
+    EXPECT_EQ(PgConnection(database).query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                           "WHERE attrelid = 'retyped.\"Memos\"'::regclass AND attname = 'History'"),
+              (std::vector<PgRow>{{"text"}}));
+
+    PostgresTarget target(database, "not_retyped");
+    target.createTables(plan);
+    target.beginRecords(plan.tables[0]);
+    const StoredValue first[] = {integer(1), integer(5)};
+    target.addRecord(first);
+    StoredValue second[] = {integer(2), text("[]")};
+    second[1].bytes = second[1].own;
+    EXPECT_THROW(target.addRecord(second), PostgresError);
 }
 
 SqlText tokens(std::initializer_list<std::pair<SqlToken::Kind, const char*>> list)
