@@ -117,10 +117,10 @@ TEST(Signals, SigintAndSigtermLeaveNoSchema)
         EXPECT_EQ(connection.query("SELECT count(*) FROM pg_namespace WHERE nspname = $1", {schema}), (std::vector<PgRow>{{"0"}}));
         // The server ends the session of the program that is gone, and with it the transaction.
         const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (connection.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'kova'") != std::vector<PgRow>{{"0"}} &&
+        while (connection.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'kova' AND pid <> pg_backend_pid()") != std::vector<PgRow>{{"0"}} &&
                std::chrono::steady_clock::now() < gone)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_EQ(connection.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'kova'"), (std::vector<PgRow>{{"0"}}));
+        EXPECT_EQ(connection.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'kova' AND pid <> pg_backend_pid()"), (std::vector<PgRow>{{"0"}}));
         EXPECT_EQ(connection.query("SELECT count(*) FROM pg_namespace WHERE nspname = $1", {schema}), (std::vector<PgRow>{{"0"}}));
     }
 }
