@@ -328,9 +328,9 @@ PostgresTarget::PostgresTarget(const std::string& connection, const std::string&
                                 e.sqlState());
         throw;
     }
-    // Names in defaults, checks and views are the schema's, before any of the system's that are
-    // not built in (and the built-in ones of pg_catalog after them, so that a table named like
-    // one of those is still the table).
+    // Names in defaults, checks and views are looked up in the new schema first, and only then
+    // among PostgreSQL's built-in objects (pg_catalog, which otherwise comes first), so that a
+    // table named like a built-in one is still the table.
     connection_->execute("SET LOCAL search_path = " + quoted(schema_) + ", pg_catalog");
 }
 
