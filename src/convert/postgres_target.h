@@ -9,7 +9,9 @@
 // numeric(p,s) (plain numeric without a precision); Date/Time timestamp; Date/Time Extended
 // text in ISO 8601 (its seven fraction digits are more than a timestamp's microseconds); GUID
 // uuid; Text and Memo text; Binary and OLE bytea; attachments and multi-value fields json (the
-// text as it is, where jsonb would reorder it). Every column is read back into the stored forms
+// text as it is, where jsonb would reorder it). A column whose values turn out to be text or
+// bytes where its type says otherwise (an append-only memo's history reads as Long Integer) takes
+// their type before its first value, reported. Every column is read back into the stored forms
 // of stored_value.h, so that the verification compares like with like.
 //
 // Tables come with NOT NULL and their primary keys; the records go by COPY; after them the
