@@ -1,20 +1,25 @@
-// kova-convert: a whole database into a new SQLite file, its structure and every record,
-// verified by reading it back.
+// kova-convert: a whole database into a new SQLite file or a new PostgreSQL schema, its structure
+// and every record, verified by reading it back.
 //
 //   kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]
 //                DATABASE TARGET
+//   kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify]
+//                [--report FILE] DATABASE CONNECTION
 //
 // TARGET is a new file: an existing one is an error. The file is written beside TARGET and takes
 // its name only when complete and verified, so that a failure, a difference found when reading
-// back, or a signal leaves no file (convert/sqlite_target.h). The report (per table the records
-// written and verified, renames, what could not be kept) goes to standard error, and with
-// --report also into FILE as JSON. Exits with status 0 when every table verified, 1 with the
-// reason when the conversion failed or a table read back differently (named), 2 on a wrong
-// command line, 3 on a fault of this program.
+// back, or a signal leaves no file (convert/sqlite_target.h). CONNECTION is a libpq connection
+// string; the schema (by default the database file's name without its extension) is new, made in
+// one transaction that is committed only when complete and verified (convert/postgres_target.h).
+// The report (per table the records written and verified, renames, what could not be kept) goes
+// to standard error, and with --report also into FILE as JSON. Exits with status 0 when every
+// table verified, 1 with the reason when the conversion failed or a table read back differently
+// (named), 2 on a wrong command line, 3 on a fault of this program.
 
 #include "app/command_line.h"
 #include "app/terminal_text.h"
 #include "convert/conversion.h"
+#include "convert/postgres_target.h"
 #include "convert/report_text.h"
 #include "convert/sqlite_target.h"
 #include "export/output.h"
@@ -38,9 +43,13 @@ using app::terminalSafe;
 
 constexpr const char* kUsage =
     "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE] "
-    "DATABASE TARGET\n";
+    "DATABASE TARGET\n"
+    "       kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify] "
+    "[--report FILE] DATABASE CONNECTION\n";
 
 struct Options {
+    bool postgres = false;
+    std::optional<std::string> schema;
     bool passwordFromStdin = false;
     bool verify = true;
     std::optional<std::vector<std::string>> tables;
@@ -66,18 +75,18 @@ std::vector<std::string> splitNames(std::string_view list)
 std::optional<Options> parse(int argc, char** argv, std::string& error)
 {
     const std::optional<app::CommandLine> line = app::splitCommandLine(
-        argc, argv, {"--no-verify", "--password-stdin"}, {"--to", "--tables", "--report"});
+        argc, argv, {"--no-verify", "--password-stdin"}, {"--to", "--schema", "--tables", "--report"});
     if (!line)
         return std::nullopt;
     Options options;
     for (const auto& [name, value] : line->options) {
-        if (name == "--to" && value == "postgresql") {
-            error = "kova-convert: --to postgresql is not available yet; only sqlite is\n";
+        if (name == "--to" && value != "sqlite" && value != "postgresql")
             return std::nullopt;
-        }
-        if (name == "--to" && value != "sqlite")
-            return std::nullopt;
-        if (name == "--tables")
+        if (name == "--to")
+            options.postgres = value == "postgresql";
+        else if (name == "--schema")
+            options.schema = value;
+        else if (name == "--tables")
             options.tables = splitNames(value);
         else if (name == "--report")
             options.report = value;
@@ -90,7 +99,13 @@ std::optional<Options> parse(int argc, char** argv, std::string& error)
         return std::nullopt;
     options.database = line->operands[0];
     options.target = line->operands[1];
-    if (options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal()) {
+    if (options.schema && !options.postgres) {
+        error = "kova-convert: --schema is for --to postgresql only\n";
+        return std::nullopt;
+    }
+    if (options.postgres && !options.schema)
+        options.schema = std::filesystem::path(options.database).stem().string();
+    if (!options.postgres && options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal()) {
         error = "kova-convert: --report names the target itself\n";
         return std::nullopt;
     }
@@ -118,9 +133,14 @@ int main(int argc, char** argv)
         if (options->passwordFromStdin)
             dao::rememberPasswordLine(std::cin, options->database);
         std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
-        const convert::Plan plan = convert::planConversion(*database, options->tables);
-        convert::SqliteTarget target(options->target, database->needsPassword());
-        const convert::Report report = convert::convertDatabase(*database, plan, target, options->verify);
+        const convert::Plan plan = convert::planConversion(
+            *database, options->tables, options->postgres ? convert::Dialect::Postgres : convert::Dialect::Sqlite);
+        std::unique_ptr<convert::Target> target;
+        if (options->postgres)
+            target = std::make_unique<convert::PostgresTarget>(options->target, *options->schema);
+        else
+            target = std::make_unique<convert::SqliteTarget>(options->target, database->needsPassword());
+        const convert::Report report = convert::convertDatabase(*database, plan, *target, options->verify);
 
         std::cerr << convert::reportText(report, terminalSafe);
         if (options->report)
@@ -129,7 +149,10 @@ int main(int argc, char** argv)
             for (const convert::TableResult& table : report.tables)
                 if (!table.matches)
                     std::cerr << "kova-convert: table '" << terminalSafe(table.name)
-                              << "' reads back from the SQLite file differently from the database; no file was made\n";
+                              << (options->postgres ? "' reads back from PostgreSQL differently from the database; "
+                                                      "nothing was committed\n"
+                                                    : "' reads back from the SQLite file differently from the database; "
+                                                      "no file was made\n");
             return 1;
         }
     } catch (const Failure& e) {

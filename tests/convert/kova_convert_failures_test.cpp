@@ -83,9 +83,7 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoFile)
 TEST(Failures, CommandLine)
 {
     EXPECT_EQ(exitCode(convert({"only-one"})), 2);
-    const Outcome postgres = convert({"--to", "postgresql", "a.mdb", "host=/tmp"});
-    EXPECT_EQ(exitCode(postgres), 2);
-    EXPECT_NE(postgres.err.find("not available yet"), std::string::npos) << postgres.err;
+    EXPECT_EQ(exitCode(convert({"--to", "oracle", "a.mdb", "out.sqlite"})), 2);
     const Outcome sameFile = convert({"--report", "out.sqlite", "a.mdb", "./out.sqlite"});
     EXPECT_EQ(exitCode(sameFile), 2);
     EXPECT_NE(sameFile.err.find("--report names the target itself"), std::string::npos) << sameFile.err;

@@ -93,6 +93,10 @@ Value decodeCalculated(const ValueContext& context, Bytes stored, std::uint8_t r
         return std::monostate{};
     const std::size_t length = stored.u32(16);
     Bytes data = stored.sub(20, std::min(length, stored.size() - 20));
+    // A result of no bytes is no value (its inputs were Null), whatever its type but text, where
+    // it is the empty text.
+    if (data.size() == 0 && resultType != kText && resultType != kMemo)
+        return std::monostate{};
     switch (resultType) {
     case kBoolean: return data.size() >= 1 && data.u8(0) != 0;
     case kNumeric: {

@@ -139,6 +139,10 @@ TEST(ValueDecoding, ValuesFromTheirStoredBytes)
          calculatedResult(ByteString{0x00, 0x00, 0, 0x00} + le32(1) + le64(0)), kNumeric,
          "18446744073709551616"},
         {"CalculatedText", calculated(kText), calculatedResult(ByteString{0xFF, 0xFE, 'o', 'k'}), kText, "ok"},
+        // A result of no bytes: Null for a date or a number (its inputs were Null), "" for text.
+        {"CalculatedDateWithoutResult", calculated(kDateTime), calculatedResult(ByteString{}), kDateTime, "null"},
+        {"CalculatedDecimalWithoutResult", calculated(kNumeric), calculatedResult(ByteString{}), kNumeric, "null"},
+        {"CalculatedTextWithoutResult", calculated(kText), calculatedResult(ByteString{}), kText, ""},
 
         // Date/Time: days since 1899-12-30 as a double; before it the fraction still counts forward.
         {"DateTime", fixed(kDateTime, 8), le64(0x40DAA76000000000), 0, "1974-09-21 12:00:00.000"},

@@ -1,0 +1,293 @@
+// kova-convert --to postgresql through the real executable, into the private server: values as
+// kova-export gives them; one file's schema exactly; renames; failures that leave nothing behind.
+
+#include "convert/pg_connection.h"
+#include "export_run.h"
+#include "generated_file.h"
+#include "support/postgres_server.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kova::exporting::test;
+using kova::convert::PgConnection;
+using kova::convert::PgRow;
+using kova::generator::ColumnKind;
+using kova::generator::TableDescription;
+using kova::generator::test::GeneratedFile;
+using kova::test::PostgresServer;
+using kova::test::ScratchFolder;
+using kova::test::sharedPostgresServer;
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const fs::path kReal = fs::path(KOVA_FIXTURES) / "real";
+
+Outcome convert(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"--to", "postgresql"});
+    return run({.arguments = arguments, .program = KOVA_CONVERT});
+}
+
+std::vector<PgRow> rows(const std::string& connection, const std::string& sql)
+{
+    return PgConnection(connection).query(sql);
+}
+
+// What kova-export writes as JSON Lines for `table`.
+std::vector<Json> exported(const fs::path& database, const std::string& table)
+{
+    const Outcome outcome = run({.arguments = {"--format", "jsonl", database.string(), table}});
+    EXPECT_EQ(exitCode(outcome), 0) << outcome.err;
+    std::vector<Json> records;
+    std::istringstream lines(outcome.out);
+    for (std::string line; std::getline(lines, line);)
+        records.push_back(Json::parse(line));
+    return records;
+}
+
+// One PostgreSQL value, by its type, as the JSON value kova-export writes. The SELECT gives
+// dates, GUIDs and bytes in kova-export's forms by PostgreSQL's own functions.
+bool sameValue(const std::string& type, const std::optional<std::string>& stored, const Json& value)
+{
+    if (!stored)
+        return value.is_null();
+    if (type == "boolean")
+        return value.is_boolean() && *stored == (value.get<bool>() ? "t" : "f");
+    if (type == "smallint" || type == "integer" || type == "bigint")
+        return value.is_number_integer() && std::stoll(*stored) == value.get<long long>();
+    if (type == "real" || type == "double precision" || type.starts_with("numeric"))
+        return value.is_number() && std::stod(*stored) == value.get<double>();
+    if (value.is_string())
+        return value.get<std::string>() == *stored;
+    // json, and the text column of an append-only memo's history: the JSON text, parsed.
+    return Json::parse(*stored) == value;
+}
+
+TEST(Values, AsKovaExportWritesThem)
+{
+    struct Case {
+        const char* file;
+        const char* table;
+    };
+    const std::string database = sharedPostgresServer().freshDatabase();
+    PgConnection connection(database);
+    int schema = 0;
+    for (const Case& c : {Case{"jet4/jackcess-testV2000.mdb", "Table1"}, Case{"ace/mdbreader-V2016-currency.accdb", "Table"},
+                          Case{"ace/jackcess-extDateTestV2019.accdb", "Table1"}, Case{"ace/mdbreader-V2016-bigint.accdb", "Table"},
+                          Case{"ace/jackcess-complexDataTestV2007.accdb", "Table1"},
+                          Case{"ace/jackcess-fixedNumericTestV2010.accdb", "test"}}) {
+        const fs::path file = kReal / c.file;
+        const std::string name = "values" + std::to_string(++schema);
+        const Outcome outcome = convert({"--schema", name, "--tables", c.table, file.string(), database});
+        ASSERT_EQ(exitCode(outcome), 0) << c.file << '\n' << outcome.err;
+        const std::string table = connection.quoteIdentifier(name) + '.' + connection.quoteIdentifier(c.table);
+        const std::vector<PgRow> columns = connection.query(
+            "SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = $1::regclass AND attnum > 0 "
+            "AND NOT attisdropped ORDER BY attnum",
+            {table});
+        std::string select;
+        for (const PgRow& column : columns) {
+            const std::string quoted = connection.quoteIdentifier(*column[0]);
+            const std::string& type = *column[1];
+            std::string expression = quoted;
+            if (type == "timestamp without time zone")
+                expression = "replace(to_char(" + quoted + ", 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), '.000', '')";
+            else if (type == "uuid")
+                expression = "'{' || upper(" + quoted + "::text) || '}'";
+            else if (type == "bytea")
+                expression = "translate(encode(" + quoted + ", 'base64'), E'\\n', '')";
+            select += (select.empty() ? "" : ", ") + expression;
+        }
+        const std::vector<PgRow> stored = connection.query("SELECT " + select + " FROM " + table);
+        const std::vector<Json> records = exported(file, c.table);
+        ASSERT_EQ(stored.size(), records.size()) << c.file;
+        ASSERT_FALSE(stored.empty()) << c.file;
+        // Each exported record matches a row of its own, in whatever order they come.
+        std::vector<bool> used(stored.size());
+        for (const Json& record : records) {
+            bool found = false;
+            for (std::size_t r = 0; r < stored.size() && !found; ++r) {
+                if (used[r] || stored[r].size() != record.size())
+                    continue;
+                bool same = true;
+                for (std::size_t i = 0; i < columns.size() && same; ++i)
+                    same = sameValue(*columns[i][1], stored[r][i], record.at(*columns[i][0]));
+                found = used[r] = same;
+            }
+            EXPECT_TRUE(found) << c.file << ": no row in PostgreSQL holds " << record.dump();
+        }
+    }
+}
+
+// Types, keys, indexes, foreign keys with their cascades, and the side tables, exactly as the
+// server keeps them.
+TEST(Schema, IndexTestKeepsTypesKeysIndexesAndCascades)
+{
+    const std::string database = sharedPostgresServer().freshDatabase();
+    const Outcome outcome = convert({(kReal / "jet4/jackcess-indexTestV2000.mdb").string(), database});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    EXPECT_EQ(rows(database, "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull FROM pg_attribute a "
+                             "JOIN pg_class c ON c.oid = a.attrelid WHERE c.relnamespace = '\"jackcess-indexTestV2000\"'::regnamespace "
+                             "AND c.relkind = 'r' AND a.attnum > 0 ORDER BY c.oid, a.attnum"),
+              (std::vector<PgRow>{
+                  {"Table1", "id", "integer", "t"},
+                  {"Table1", "otherfk1", "integer", "f"},
+                  {"Table1", "otherfk2", "integer", "f"},
+                  {"Table1", "data", "text", "f"},
+                  {"Table1", "otherfk3", "integer", "f"},
+                  {"Table2", "id", "integer", "t"},
+                  {"Table2", "data", "text", "f"},
+                  {"Table3", "id", "integer", "t"},
+                  {"Table3", "data", "text", "f"},
+                  {"access_queries", "name", "text", "t"},
+                  {"access_queries", "kind", "text", "t"},
+                  {"access_queries", "sql", "text", "t"},
+                  {"access_properties", "table_name", "text", "t"},
+                  {"access_properties", "field_name", "text", "f"},
+                  {"access_properties", "property", "text", "t"},
+                  {"access_properties", "value", "text", "t"},
+              }));
+    EXPECT_EQ(rows(database, "SELECT conrelid::regclass::text, conname, pg_get_constraintdef(oid) FROM pg_constraint "
+                             "WHERE connamespace = '\"jackcess-indexTestV2000\"'::regnamespace ORDER BY conrelid, conname"),
+              (std::vector<PgRow>{
+                  {"\"jackcess-indexTestV2000\".\"Table1\"", "Table1_pkey", "PRIMARY KEY (id)"},
+                  {"\"jackcess-indexTestV2000\".\"Table1\"", "Table2Table1",
+                   "FOREIGN KEY (otherfk1) REFERENCES \"jackcess-indexTestV2000\".\"Table2\"(id) ON DELETE CASCADE"},
+                  {"\"jackcess-indexTestV2000\".\"Table1\"", "Table3Table1",
+                   "FOREIGN KEY (otherfk2) REFERENCES \"jackcess-indexTestV2000\".\"Table3\"(id) ON UPDATE CASCADE"},
+                  {"\"jackcess-indexTestV2000\".\"Table2\"", "Table2_pkey", "PRIMARY KEY (id)"},
+                  {"\"jackcess-indexTestV2000\".\"Table3\"", "Table3_pkey", "PRIMARY KEY (id)"},
+              }));
+    EXPECT_EQ(rows(database, "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'jackcess-indexTestV2000' "
+                             "AND indexname NOT LIKE '%_pkey' ORDER BY indexname"),
+              (std::vector<PgRow>{
+                  {"Table1.id", "CREATE INDEX \"Table1.id\" ON \"jackcess-indexTestV2000\".\"Table1\" USING btree (id)"},
+                  {"Table2.id", "CREATE INDEX \"Table2.id\" ON \"jackcess-indexTestV2000\".\"Table2\" USING btree (id)"},
+                  {"Table3.id", "CREATE INDEX \"Table3.id\" ON \"jackcess-indexTestV2000\".\"Table3\" USING btree (id)"},
+              }));
+}
+
+// A generated table of `rows` records.
+TableDescription table(const std::string& name, std::vector<kova::generator::ColumnDescription> columns, std::uint64_t rows = 3)
+{
+    return TableDescription{.name = name, .columns = std::move(columns), .rows = rows};
+}
+
+// A table named like the side table of saved queries but for case, and one whose name is longer
+// than PostgreSQL's names, are renamed and the renames reported; keywords are quoted and kept.
+TEST(Names, CollisionsAndLongNamesRenamedKeywordsKept)
+{
+    std::string longName;
+    for (int i = 0; i < 40; ++i)
+        longName += "Ä"; // 80 bytes
+    const GeneratedFile file({{table("Access_Queries", {{"Id", ColumnKind::Long}}, 2), table(longName, {{"Id", ColumnKind::Long}}),
+                               table("select", {{"from", ColumnKind::Text}}, 4)}});
+    const std::string database = sharedPostgresServer().freshDatabase();
+    const Outcome outcome = convert({"--schema", "names", file.path().string(), database});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    std::string cut;
+    for (int i = 0; i < 31; ++i)
+        cut += "Ä"; // 62 bytes: the 32nd character would end at byte 64
+    EXPECT_NE(outcome.err.find("renamed table 'Access_Queries' to 'Access_Queries_2'"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.err.find("renamed table '" + longName + "' to '" + cut + "': PostgreSQL keeps names of at most 63 bytes"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(rows(database, "SELECT relname FROM pg_class WHERE relnamespace = 'names'::regnamespace AND relkind = 'r' ORDER BY oid"),
+              (std::vector<PgRow>{{"Access_Queries_2"}, {"select"}, {cut}, {"access_queries"}, {"access_properties"}}));
+    EXPECT_EQ(rows(database, "SELECT count(\"from\") FROM names.\"select\""), (std::vector<PgRow>{{"4"}}));
+}
+
+// A generated database whose table "Bad" has a data page damaged (as in the SQLite target's
+// failure tests).
+fs::path damagedCopy(const fs::path& folder)
+{
+    static const GeneratedFile file({{table("Good", {{"Id", ColumnKind::Long}}, 5),
+                                      TableDescription{.name = "Bad",
+                                                       .columns = {{"Id", ColumnKind::Long}, {"Label", ColumnKind::Text, 40}},
+                                                       .rows = 20000,
+                                                       .seed = 3}}});
+    const fs::path copy = folder / "damaged.mdb";
+    fs::copy_file(file.path(), copy);
+    const auto size = fs::file_size(copy);
+    std::fstream bytes(copy, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff page = static_cast<std::streamoff>(size / 4096 / 2) * 4096;
+    bytes.seekp(page + 12);
+    const std::string garbage(4096 - 12, '\x7f');
+    bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    return copy;
+}
+
+// Each failure stops with its reason (never the password) and leaves no schema behind; an
+// existing schema is left as it was.
+TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
+{
+    const ScratchFolder folder;
+    const fs::path damaged = damagedCopy(folder.path());
+    const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
+    const GeneratedFile nul({{table("Notes", {{"Id", ColumnKind::Long}, {"Note", ColumnKind::Memo, 50, false, {}, {std::string("cut\0here", 8)}}})}});
+    const GeneratedFile farDate({{table("Days", {{"Day", ColumnKind::DateTime, 50, false, std::pair{-700000.0, -699999.0}}})}});
+
+    PostgresServer& server = sharedPostgresServer();
+    const std::string database = server.freshDatabase();
+    PgConnection connection(database);
+    connection.execute("CREATE SCHEMA existing; CREATE TABLE existing.kept (x int); INSERT INTO existing.kept VALUES (7)");
+    // The role that logs in with a password may create schemas in this database.
+    const std::string databaseName = *connection.query("SELECT current_database()")[0][0];
+    connection.execute("GRANT CREATE ON DATABASE " + connection.quoteIdentifier(databaseName) + " TO " + PostgresServer::kPasswordRole);
+    const std::string withPassword = database + " user=" + PostgresServer::kPasswordRole;
+    const ScratchFolder noServer;
+
+    struct Case {
+        std::string database;
+        std::string connection;
+        std::string schema;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{damaged.string(), database, "damaged", "table 'Bad': The database is damaged"},
+             Case{good, database, "existing", "The schema \"existing\" exists already in the database"},
+             Case{good, "host=" + noServer.path().string() + " dbname=x", "refused", "Cannot connect to the PostgreSQL database \"x\""},
+             Case{good, withPassword + " password=wrong-horse", "password", "password authentication failed for user \"kova_password_user\""},
+             Case{nul.path().string(), database, "nul", "table 'Notes', field 'Note': a text holds a NUL character"},
+             Case{farDate.path().string(), database, "dates", "table 'Days', field 'Day': the date -"},
+         }) {
+        const Outcome outcome = convert({"--schema", c.schema, c.database, c.connection});
+        EXPECT_EQ(exitCode(outcome), 1) << c.reason << '\n' << outcome.err;
+        EXPECT_NE(outcome.err.find(c.reason), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("wrong-horse"), std::string::npos) << outcome.err;
+        if (c.schema != "existing") {
+            EXPECT_EQ(connection.query("SELECT count(*) FROM pg_namespace WHERE nspname = $1", {c.schema}), (std::vector<PgRow>{{"0"}}))
+                << c.reason;
+        }
+    }
+    EXPECT_EQ(connection.query("SELECT x FROM existing.kept"), (std::vector<PgRow>{{"7"}}));
+
+    // The right password, from PGPASSWORD as libpq reads it: the schema is made, as that role's.
+    ::setenv("PGPASSWORD", PostgresServer::kPassword, 1);
+    const Outcome right = convert({"--schema", "by_password", good, withPassword});
+    ::unsetenv("PGPASSWORD");
+    EXPECT_EQ(exitCode(right), 0) << right.err;
+    EXPECT_EQ(connection.query("SELECT nspowner::regrole::text FROM pg_namespace WHERE nspname = 'by_password'"),
+              (std::vector<PgRow>{{PostgresServer::kPasswordRole}}));
+}
+
+TEST(Failures, CommandLine)
+{
+    const Outcome schemaForSqlite = run({.arguments = {"--schema", "s", "a.mdb", "out.sqlite"}, .program = KOVA_CONVERT});
+    EXPECT_EQ(exitCode(schemaForSqlite), 2);
+    EXPECT_NE(schemaForSqlite.err.find("--schema is for --to postgresql only"), std::string::npos) << schemaForSqlite.err;
+    EXPECT_EQ(exitCode(convert({"a.mdb"})), 2);
+}
+
+} // namespace
