@@ -142,6 +142,9 @@ SqliteTarget::SqliteTarget(const std::filesystem::path& target, bool keepPrivate
     const std::string path = folderOf(target) + '/' + file_.temporaryName();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
         fail("opening the new file");
+    // A quoted name that names nothing is an error, never taken as a string instead.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // The file is new and removed whole after any failure: it needs no journal for a rollback.
     execute("PRAGMA journal_mode = OFF");
     execute("PRAGMA synchronous = OFF");
