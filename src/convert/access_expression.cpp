@@ -492,7 +492,9 @@ public:
             refuse("the function " + name + "() has no function of the same meaning in the target");
         next();
         expectSymbol("(");
+        enter();
         Expr argument = operand();
+        leave();
         expectSymbol(")");
         if (argument.field.empty() || (argument.fieldType != dao::kText && argument.fieldType != dao::kMemo))
             refuse("Len() is over something other than a text field");

@@ -143,6 +143,15 @@ TEST(AccessExpression, DeepAndLongTextsAreBounded)
     for (int i = 0; i < 50000; ++i)
         nots += "Not ";
     EXPECT_EQ(shown(translateRule(nots + "[Qty]>0", Dialect::Sqlite, lookupIn(table), std::nullopt)), "refused");
+    std::string lengths;
+    for (int i = 0; i < 50000; ++i)
+        lengths += "Len(";
+    EXPECT_EQ(shown(translateRule(lengths + "[Code]" + std::string(50000, ')') + ">1", Dialect::Sqlite, lookupIn(table), std::nullopt)),
+              "refused");
+    std::string joins = "SELECT ID FROM ";
+    for (int i = 0; i < 50000; ++i)
+        joins += "(";
+    EXPECT_FALSE(translateSelect(joins + "Orders", Dialect::Sqlite, [](std::string_view) { return std::nullopt; }).translated());
     std::string many = "[Qty] In (1";
     for (int i = 0; i < 100000; ++i)
         many += ",1";
