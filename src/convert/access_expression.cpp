@@ -51,6 +51,8 @@ std::string folded(std::string_view name)
 // The text's tokens, then an End token; one pass over the text.
 std::vector<Token> tokenize(std::string_view text)
 {
+    if (text.find('\0') != std::string_view::npos)
+        refuse("it holds a zero character, which SQL text cannot");
     std::vector<Token> tokens;
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -828,6 +830,8 @@ Translation translateDefault(std::string_view text, const ExpressionField& field
             const bool whole = number.find_first_of(".eE") == std::string::npos;
             if (field.storage == Storage::Integer && !whole)
                 refuse("a whole-number field's default with a fraction, which Access rounds");
+            if (field.storage == Storage::Integer && tokens[first].text.size() > 18)
+                refuse("a whole number beyond the field's range");
             if (field.storage == Storage::Decimal && dialect != Dialect::Postgres)
                 refuse("Currency and Decimal are kept as exact decimal text in SQLite, which a number default is not");
             if (field.storage != Storage::Integer && field.storage != Storage::Real && field.storage != Storage::Decimal)

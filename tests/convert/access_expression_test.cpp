@@ -161,7 +161,7 @@ TEST(AccessExpression, DeepAndLongTextsAreBounded)
 TEST(AccessExpression, DefaultsAreLiteralsOfTheFieldsType)
 {
     struct Case {
-        const char* text;
+        std::string_view text;
         int type;
         Storage storage;
         Dialect dialect;
@@ -173,6 +173,7 @@ TEST(AccessExpression, DefaultsAreLiteralsOfTheFieldsType)
              {"0", dao::kLong, Storage::Integer, S, "0"},
              {"-12", dao::kInteger, Storage::Integer, S, "-12"},
              {"1.5", dao::kLong, Storage::Integer, S, "refused"},
+             {"99999999999999999999", dao::kBigInt, Storage::Integer, S, "refused"},
              {"1.5", dao::kDouble, Storage::Real, S, "1.5"},
              {"0", dao::kCurrency, Storage::Decimal, S, "refused"},
              {"0", dao::kCurrency, Storage::Decimal, P, "0"},
@@ -192,6 +193,7 @@ TEST(AccessExpression, DefaultsAreLiteralsOfTheFieldsType)
              {"#1/1/2000#", dao::kDate, Storage::Text, S, "refused"},
              {"1+1", dao::kLong, Storage::Integer, S, "refused"},
              {"=0", dao::kLong, Storage::Integer, S, "refused"},
+             {std::string_view("\"a\0b\"", 5), dao::kText, Storage::Text, S, "refused"},
          }) {
         EXPECT_EQ(shown(translateDefault(c.text, ExpressionField{"", "f", c.type, c.storage}, c.dialect)), c.expected)
             << c.text << " type " << c.type;
