@@ -103,8 +103,13 @@ public:
             stored_[slot].kind = StoredValue::Kind::Integer;
             stored_[slot++].integer = position;
         } else {
-            for (int key : parent_->primaryKey)
-                storeValue(values[static_cast<std::size_t>(key)], stored_[slot++]);
+            for (int key : parent_->primaryKey) {
+                const auto k = static_cast<std::size_t>(key);
+                if (k < values.size())
+                    storeValue(values[k], stored_[slot++]);
+                else
+                    stored_[slot++].kind = StoredValue::Kind::Null;
+            }
         }
         StoredValue& place = stored_[slot++];
         place.kind = StoredValue::Kind::Integer;
