@@ -5,6 +5,8 @@
 #include "platform/dao/recordset.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace kova::convert {
 namespace {
@@ -15,15 +17,13 @@ constexpr std::int64_t kProgressStep = 4096;
 // Hands the conversion's place to the listener, and stops the conversion when it says so.
 class Tracker {
 public:
-    Tracker(const ProgressListener& listener, std::int64_t totalRecords) : listener_(listener)
-    {
-        progress_.totalRecords = totalRecords;
-    }
+    explicit Tracker(const ProgressListener& listener) : listener_(listener) {}
 
-    void beginPhase(Progress::Phase phase)
+    void beginPhase(Progress::Phase phase, std::int64_t totalRecords)
     {
         progress_.phase = phase;
         progress_.records = 0;
+        progress_.totalRecords = totalRecords;
     }
     void beginTable(std::size_t table)
     {
@@ -54,14 +54,97 @@ private:
     Progress progress_;
 };
 
-// The records of every table of the plan, counted before the load for the share done.
+// The table of the database whose records make the records of `table`: its own, or for a table
+// of elements the table of the field.
+const Table& sourceOf(const Plan& plan, const Table& table)
+{
+    return table.elementsOf ? plan.tables[table.elementsOf->table] : table;
+}
+
+// The records read from the database for every table of the plan (a table of elements reads its
+// record's table again), counted before the load for the share done.
 std::int64_t countRecords(dao::Database& database, const Plan& plan)
 {
     std::int64_t total = 0;
     for (const Table& table : plan.tables)
-        total += database.tableDef(table.sourceName).openRecordset()->recordCount();
+        total += database.tableDef(sourceOf(plan, table).sourceName).openRecordset()->recordCount();
     return total;
 }
+
+// The stored records of `table` made from one record of the database: the record itself, or
+// for a table of elements one per element of the field, after the record's key (or its 1-based
+// `position` in the stored order) and the element's 1-based position.
+class RecordMaker {
+public:
+    RecordMaker(const Plan& plan, const Table& table) : table_(table), stored_(table.columns.size())
+    {
+        if (table.elementsOf)
+            parent_ = &plan.tables[table.elementsOf->table];
+    }
+
+    template <typename Take>
+    void make(std::vector<dao::Variant>& values, std::int64_t position, const Take& take)
+    {
+        if (!parent_) {
+            for (std::size_t i = 0; i < stored_.size(); ++i) {
+                if (i < values.size())
+                    storeValue(values[i], stored_[i]);
+                else
+                    stored_[i].kind = StoredValue::Kind::Null;
+            }
+            take(stored_);
+            return;
+        }
+        const auto column = static_cast<std::size_t>(table_.elementsOf->column);
+        if (column >= values.size())
+            return;
+        std::size_t slot = 0;
+        if (parent_->primaryKey.empty()) {
+            stored_[slot].kind = StoredValue::Kind::Integer;
+            stored_[slot++].integer = position;
+        } else {
+            for (int key : parent_->primaryKey) {
+                const auto k = static_cast<std::size_t>(key);
+                if (k < values.size())
+                    storeValue(values[k], stored_[slot++]);
+                else
+                    stored_[slot++].kind = StoredValue::Kind::Null;
+            }
+        }
+        StoredValue& place = stored_[slot++];
+        place.kind = StoredValue::Kind::Integer;
+        place.integer = 0;
+        const auto next = [&] { ++place.integer; };
+        if (const auto* files = std::get_if<jet::Attachments>(&values[column])) {
+            for (const jet::Attachment& file : files->files) {
+                next();
+                setText(stored_[slot], file.name);
+                setText(stored_[slot + 1], file.type);
+                StoredValue& data = stored_[slot + 2];
+                data.kind = StoredValue::Kind::Blob;
+                data.bytes = std::string_view(reinterpret_cast<const char*>(file.data.data()), file.data.size());
+                take(stored_);
+            }
+        } else if (const auto* elements = std::get_if<jet::MultiValue>(&values[column])) {
+            for (const jet::Value& element : elements->values) {
+                next();
+                storeValue(element, stored_[slot]);
+                take(stored_);
+            }
+        }
+    }
+
+private:
+    static void setText(StoredValue& value, const std::string& text)
+    {
+        value.kind = StoredValue::Kind::Text;
+        value.bytes = text;
+    }
+
+    const Table& table_;
+    const Table* parent_ = nullptr;
+    std::vector<StoredValue> stored_;
+};
 
 } // namespace
 
@@ -78,10 +161,10 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
     report.notKept = plan.notKept;
     report.verification = verify;
     std::vector<TableDigest> digests(plan.tables.size());
-    Tracker tracker(progress, progress ? countRecords(database, plan) : 0);
+    Tracker tracker(progress);
 
     target.createTables(plan);
-    tracker.beginPhase(Progress::Phase::Loading);
+    tracker.beginPhase(Progress::Phase::Loading, progress ? countRecords(database, plan) : 0);
     for (std::size_t t = 0; t < plan.tables.size(); ++t) {
         const Table& table = plan.tables[t];
         TableResult result;
@@ -89,24 +172,22 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
         result.sourceName = table.sourceName;
         tracker.beginTable(t);
         target.beginRecords(table);
-        std::vector<StoredValue> stored(table.columns.size());
+        RecordMaker maker(plan, table);
+        const std::string& source = sourceOf(plan, table).sourceName;
         try {
-            const std::unique_ptr<dao::Recordset> records = database.tableDef(table.sourceName).openRecordset();
+            const std::unique_ptr<dao::Recordset> records = database.tableDef(source).openRecordset();
+            std::int64_t position = 0;
             records->readRecords(0, [&](std::vector<dao::Variant>& values) {
-                for (std::size_t i = 0; i < stored.size(); ++i) {
-                    if (i < values.size())
-                        storeValue(values[i], stored[i]);
-                    else
-                        stored[i].kind = StoredValue::Kind::Null;
-                }
-                target.addRecord(stored);
-                digests[t].add(stored);
+                maker.make(values, ++position, [&](std::span<const StoredValue> stored) {
+                    target.addRecord(stored);
+                    digests[t].add(stored);
+                });
                 tracker.record();
                 return true;
             });
         } catch (const dao::DaoError& e) {
             // The table named, since the reader's reason names a page only.
-            throw dao::DaoError(e.number(), "table '" + table.sourceName + "': " + e.what());
+            throw dao::DaoError(e.number(), "table '" + source + "': " + e.what());
         }
         result.written = digests[t].records();
         result.digest = digests[t].hex();
@@ -117,7 +198,10 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
         report.notKept.push_back(std::move(broken));
 
     if (verify) {
-        tracker.beginPhase(Progress::Phase::Verifying);
+        std::int64_t written = 0;
+        for (const TableResult& result : report.tables)
+            written += result.written;
+        tracker.beginPhase(Progress::Phase::Verifying, written);
         for (std::size_t t = 0; t < plan.tables.size(); ++t) {
             tracker.beginTable(t);
             TableDigest readBack;

@@ -35,7 +35,9 @@ struct Report {
 };
 
 // Where a conversion is: handed on every few thousand records and at the end of each table's
-// load and of its read-back.
+// load and of its read-back. Loading counts the records read from the database (a table of
+// elements reads the records of its field's table again); verifying counts the records read back
+// from the target, of which there are as many as were written.
 struct Progress {
     enum class Phase { Loading, Verifying };
     Phase phase = Phase::Loading;
@@ -43,7 +45,7 @@ struct Progress {
     std::int64_t tableRecords = 0;  // of this table so far in this phase
     bool tableDone = false;         // this table's load or read-back is complete
     std::int64_t records = 0;       // of all tables so far in this phase
-    std::int64_t totalRecords = 0;  // of every table of the plan, for a share done
+    std::int64_t totalRecords = 0;  // of every table of the plan in this phase, for a share done
 };
 
 // Called as the conversion goes; returns false to stop it, which then raises Cancelled (and the

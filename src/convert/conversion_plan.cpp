@@ -1,5 +1,6 @@
 #include "convert/conversion_plan.h"
 
+#include "convert/access_expression.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/field_type.h"
 #include "platform/dao/recordset.h"
@@ -57,6 +58,8 @@ public:
         taken_.insert(folded(name));
         return name;
     }
+
+    Dialect dialect() const { return dialect_; }
 
 private:
     // The first free name of `first`, `first_2`, `first_3`, ..., each within the target's limit.
@@ -129,6 +132,67 @@ void keepProperties(const dao::Properties& properties, const std::string& table,
     }
 }
 
+std::string textProperty(const dao::Properties& properties, const char* name)
+{
+    const jet::Value* value = dao::findProperty(properties, name);
+    return value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value) : std::string();
+}
+
+ExpressionField expressionField(const Column& column)
+{
+    return {"", column.name, column.type, column.storage};
+}
+
+// The table's own fields, by their names in the database, unqualified or qualified by the table.
+FieldLookup fieldsOf(const Table& table)
+{
+    return [&table](std::string_view qualifier, std::string_view name) -> std::optional<ExpressionField> {
+        if (!qualifier.empty() && folded(qualifier) != folded(table.sourceName))
+            return std::nullopt;
+        const std::optional<int> column = columnNamed(table, name);
+        if (!column)
+            return std::nullopt;
+        return expressionField(table.columns[*column]);
+    };
+}
+
+// The fields' defaults and the validation rules of the fields and the table that translate;
+// the others are reported, their text kept in the side table as every such property is.
+void planRules(const dao::TableDesign& design, Table& table, Dialect dialect, Plan& plan)
+{
+    Names checkNames(dialect);
+    const FieldLookup lookup = fieldsOf(table);
+    for (std::size_t i = 0; i < design.fields.size() && i < table.columns.size(); ++i) {
+        Column& column = table.columns[i];
+        const std::string what = " of field " + column.sourceName + " of table " + table.sourceName;
+        if (const std::string text = textProperty(design.fields[i].properties, "DefaultValue"); !text.empty()) {
+            Translation value = translateDefault(text, expressionField(column), dialect);
+            if (value.translated())
+                column.defaultValue = std::move(value.sql);
+            else
+                plan.notKept.push_back({"default" + what, "kept as Access text in " + std::string(kPropertiesTable) + ": " + value.refused});
+        }
+        if (const std::string rule = textProperty(design.fields[i].properties, "ValidationRule"); !rule.empty()) {
+            Translation condition = translateRule(rule, dialect, lookup, expressionField(column));
+            if (condition.translated())
+                table.checks.push_back({checkNames.claim(column.name, "check of table " + table.name, plan.renames), rule,
+                                        std::move(condition.sql)});
+            else
+                plan.notKept.push_back({"validation rule" + what,
+                                        "kept as Access text in " + std::string(kPropertiesTable) + ": " + condition.refused});
+        }
+    }
+    if (const std::string rule = textProperty(design.properties, "ValidationRule"); !rule.empty()) {
+        Translation condition = translateRule(rule, dialect, lookup, std::nullopt);
+        if (condition.translated())
+            table.checks.push_back({checkNames.claim(table.name, "check of table " + table.name, plan.renames), rule,
+                                    std::move(condition.sql)});
+        else
+            plan.notKept.push_back({"validation rule of table " + table.sourceName,
+                                    "kept as Access text in " + std::string(kPropertiesTable) + ": " + condition.refused});
+    }
+}
+
 bool sameColumns(std::vector<int> a, std::vector<int> b)
 {
     std::sort(a.begin(), a.end());
@@ -162,13 +226,11 @@ Table planTable(dao::TableDef& definition, const std::string& name, Names& names
         column.notNull = field.required;
         column.precision = field.precision;
         column.scale = field.scale;
-        if (column.storage == Storage::Json)
-            plan.notKept.push_back({"field " + field.name + " of table " + table.sourceName,
-                                    "attachments and multi-value fields are kept as JSON text in their column"});
         table.columns.push_back(std::move(column));
         keepProperties(field.properties, name, table.columns.back().name, plan.properties);
     }
     keepProperties(design.properties, name, "", plan.properties);
+    planRules(design, table, dialect, plan);
     if (!design.propertiesError.empty())
         plan.notKept.push_back({"properties of table " + table.sourceName, design.propertiesError});
     if (!design.indexesError.empty())
@@ -213,6 +275,113 @@ Table planTable(dao::TableDef& definition, const std::string& name, Names& names
         table.indexes.push_back(std::move(target));
     }
     return table;
+}
+
+// The Field.Type of one value of a multi-value field of `type`.
+int elementType(int type)
+{
+    switch (type) {
+    case dao::kComplexByte: return dao::kByte;
+    case dao::kComplexInteger: return dao::kInteger;
+    case dao::kComplexLong: return dao::kLong;
+    case dao::kComplexSingle: return dao::kSingle;
+    case dao::kComplexDouble: return dao::kDouble;
+    case dao::kComplexGuid: return dao::kGuid;
+    case dao::kComplexDecimal: return dao::kDecimal;
+    default: return dao::kText;
+    }
+}
+
+// A table of elements for every attachment and multi-value field, after the tables: the record's
+// key (or its position), the element's position, and the element.
+void planElementTables(Names& tableNames, Plan& plan)
+{
+    const std::size_t tables = plan.tables.size();
+    for (std::size_t t = 0; t < tables; ++t) {
+        for (std::size_t c = 0; c < plan.tables[t].columns.size(); ++c) {
+            const Table& parent = plan.tables[t];
+            const Column& field = parent.columns[c];
+            if (field.storage != Storage::Json)
+                continue;
+            Table elements;
+            elements.sourceName = parent.sourceName + '.' + field.sourceName;
+            elements.name = tableNames.claim(parent.name + '_' + field.name, "table", plan.renames);
+            elements.elementsOf = ElementsOf{static_cast<int>(t), static_cast<int>(c)};
+            Names columnNames(tableNames.dialect());
+            const auto add = [&](const std::string& name, int type, Storage storage) {
+                Column column;
+                column.sourceName = name;
+                column.name = columnNames.claim(name, "field of table " + elements.name, plan.renames);
+                column.type = type;
+                column.storage = storage;
+                column.notNull = true;
+                elements.columns.push_back(std::move(column));
+            };
+            ForeignKey key;
+            key.name = elements.name;
+            key.parentTable = static_cast<int>(t);
+            key.cascadeDeletes = true;
+            for (int k : parent.primaryKey) {
+                Column column = parent.columns[k];
+                column.name = columnNames.claim(column.name, "field of table " + elements.name, plan.renames);
+                column.notNull = true;
+                column.defaultValue.clear();
+                key.columns.push_back(static_cast<int>(elements.columns.size()));
+                key.parentColumns.push_back(k);
+                elements.primaryKey.push_back(static_cast<int>(elements.columns.size()));
+                elements.columns.push_back(std::move(column));
+            }
+            if (parent.primaryKey.empty()) {
+                elements.primaryKey.push_back(0);
+                add("record", dao::kLong, Storage::Integer);
+            } else {
+                elements.foreignKeys.push_back(std::move(key));
+            }
+            elements.primaryKey.push_back(static_cast<int>(elements.columns.size()));
+            elements.primaryKeyDescending.assign(elements.primaryKey.size(), false);
+            add("position", dao::kLong, Storage::Integer);
+            if (field.type == dao::kAttachment) {
+                add("file_name", dao::kText, Storage::Text);
+                add("file_type", dao::kText, Storage::Text);
+                add("file_data", dao::kLongBinary, Storage::Blob);
+                // Access keeps a file's name and type with every attachment; a damaged one may not.
+                elements.columns[elements.columns.size() - 3].notNull = false;
+                elements.columns[elements.columns.size() - 2].notNull = false;
+                elements.columns.back().notNull = false;
+            } else {
+                const int type = elementType(field.type);
+                add("value", type, storageOf(type));
+                elements.columns.back().notNull = false;
+                elements.columns.back().precision = field.precision;
+                elements.columns.back().scale = field.scale;
+            }
+            plan.tables.push_back(std::move(elements));
+        }
+    }
+}
+
+// The saved Select queries whose SQL translates, as views; the names of views follow the tables'
+// in their name space. Access's own queries behind forms and controls (hidden) are no views.
+void planViews(const dao::QueryDefs& queries, Names& tableNames, Dialect dialect, Plan& plan)
+{
+    const std::size_t userTables = plan.tables.size();
+    const TableLookup tables = [&](std::string_view name) -> std::optional<QueryTable> {
+        for (std::size_t i = 0; i < userTables; ++i)
+            if (!plan.tables[i].elementsOf && folded(plan.tables[i].sourceName) == folded(name))
+                return QueryTable{plan.tables[i].sourceName, plan.tables[i].name, &plan.tables[i]};
+        return std::nullopt;
+    };
+    for (const dao::QueryDef& query : queries.queries) {
+        if (query.kind != dao::QueryKind::Select || query.hidden || !query.error.empty())
+            continue;
+        Translation select = translateSelect(query.sql, dialect, tables);
+        if (!select.translated()) {
+            plan.notKept.push_back({"query " + query.name, "kept as Access SQL in " + std::string(kQueriesTable) +
+                                                               " only, no view: " + select.refused});
+            continue;
+        }
+        plan.views.push_back({tableNames.claim(query.name, "view", plan.renames), query.name, std::move(select.sql)});
+    }
 }
 
 void planForeignKeys(dao::Database& database, Plan& plan)
@@ -306,6 +475,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
         plan.tables.push_back(planTable(*table, name, tableNames, dialect, plan));
     }
     planForeignKeys(database, plan);
+    planElementTables(tableNames, plan);
 
     const dao::QueryDefs queries = database.queryDefs();
     if (!queries.error.empty())
@@ -315,6 +485,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
             plan.notKept.push_back({"query " + query.name, query.error});
         plan.queries.push_back({query.name, dao::queryKindName(query.kind), query.sql});
     }
+    planViews(queries, tableNames, dialect, plan);
     return plan;
 }
 

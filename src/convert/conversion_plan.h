@@ -88,7 +88,7 @@ struct ElementsOf {
 
 struct Table {
     std::string name;       // in the target
-    std::string sourceName; // in the database
+    std::string sourceName; // in the database; for a table of elements "table.field", for the report
     std::vector<Column> columns;   // in Access's order
     std::vector<int> primaryKey;   // column positions in key order; empty without one
     std::vector<bool> primaryKeyDescending;

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -26,6 +27,39 @@ std::string quoted(const std::string& name)
     std::string result(text);
     sqlite3_free(text);
     return result;
+}
+
+// SQL made of tokens in SQLite's form: names quoted as identifiers and text as literals by SQLite
+// itself, words and checked numbers as they are.
+std::string rendered(const SqlText& sql)
+{
+    std::string out;
+    bool space = false;
+    for (const SqlToken& token : sql) {
+        const bool tight = token.kind == SqlToken::Kind::Word && (token.text == "." || token.text == ")" || token.text == ",");
+        if (space && !tight)
+            out += ' ';
+        switch (token.kind) {
+        case SqlToken::Kind::Name:
+            out += quoted(token.text);
+            break;
+        case SqlToken::Kind::Text: {
+            if (token.text.find('\0') != std::string::npos)
+                throw files::FileError("a text in Access's SQL holds a zero character, which SQLite's SQL text cannot");
+            char* text = sqlite3_mprintf("%Q", token.text.c_str());
+            if (!text)
+                throw std::bad_alloc();
+            out += text;
+            sqlite3_free(text);
+            break;
+        }
+        default:
+            out += token.text;
+            break;
+        }
+        space = !(token.kind == SqlToken::Kind::Word && (token.text == "." || token.text == "("));
+    }
+    return out;
 }
 
 const char* declaredType(Storage storage)
@@ -51,9 +85,10 @@ std::string columnList(const Table& table, const std::vector<int>& columns, cons
     return list;
 }
 
-std::string createTable(const Plan& plan, const Table& table)
+// The CREATE TABLE of `table` named `name`, with its checks where `keep` (one per check) says so.
+std::string createTable(const Plan& plan, const Table& table, const std::string& name, const std::vector<bool>& keep)
 {
-    std::string sql = "CREATE TABLE " + quoted(table.name) + " (";
+    std::string sql = "CREATE TABLE " + quoted(name) + " (";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const Column& column = table.columns[i];
         if (i > 0)
@@ -61,6 +96,8 @@ std::string createTable(const Plan& plan, const Table& table)
         sql += quoted(column.name) + ' ' + declaredType(column.storage);
         if (column.notNull)
             sql += " NOT NULL";
+        if (!column.defaultValue.empty())
+            sql += " DEFAULT (" + rendered(column.defaultValue) + ')';
     }
     if (!table.primaryKey.empty())
         sql += ", PRIMARY KEY (" + columnList(table, table.primaryKey, table.primaryKeyDescending) + ')';
@@ -75,6 +112,9 @@ std::string createTable(const Plan& plan, const Table& table)
         else if (key.cascadeNull)
             sql += " ON DELETE SET NULL";
     }
+    for (std::size_t i = 0; i < table.checks.size(); ++i)
+        if (keep[i])
+            sql += ", CONSTRAINT " + quoted(table.checks[i].name) + " CHECK (" + rendered(table.checks[i].condition) + ')';
     if (table.columns.empty()) // SQLite has no table without columns; Access cannot make one either
         throw files::FileError("table '" + table.sourceName + "' has no fields");
     return sql + ')';
@@ -102,6 +142,9 @@ SqliteTarget::SqliteTarget(const std::filesystem::path& target, bool keepPrivate
     const std::string path = folderOf(target) + '/' + file_.temporaryName();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
         fail("opening the new file");
+    // A quoted name that names nothing is an error, never taken as a string instead.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // The file is new and removed whole after any failure: it needs no journal for a rollback.
     execute("PRAGMA journal_mode = OFF");
     execute("PRAGMA synchronous = OFF");
@@ -153,7 +196,10 @@ void SqliteTarget::createTables(const Plan& plan)
 {
     execute("BEGIN");
     for (const Table& table : plan.tables)
-        execute(createTable(plan, table));
+        execute(createTable(plan, table, table.name, std::vector<bool>(table.checks.size(), true)));
+    // Access keeps records that break a rule made after them: the load takes them, and complete()
+    // counts them.
+    execute("PRAGMA ignore_check_constraints = ON");
 }
 
 void SqliteTarget::beginRecords(const Table& table)
@@ -199,9 +245,80 @@ void SqliteTarget::addRecord(std::span<const StoredValue> record)
     sqlite3_reset(insert_);
 }
 
+std::int64_t SqliteTarget::count(const std::string& sql, const std::string& parameter)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    if (!parameter.empty() && sqlite3_bind_text64(statement, 1, parameter.data(), parameter.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail("binding a value");
+    }
+    const int rc = sqlite3_step(statement);
+    const std::int64_t result = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW)
+        fail("counting");
+    return result;
+}
+
+// The records that break each check, counted; a table with a broken check is made again without
+// it (a new table with the records, the old one dropped, the new one renamed: SQLite's own way
+// of changing a table), so that the file keeps no constraint that its records break.
+std::vector<NotKept> SqliteTarget::brokenChecks(const Plan& plan)
+{
+    std::vector<NotKept> broken;
+    for (const Table& table : plan.tables) {
+        std::vector<bool> keep(table.checks.size(), true);
+        for (std::size_t i = 0; i < table.checks.size(); ++i) {
+            const Check& check = table.checks[i];
+            const std::int64_t breaking =
+                count("SELECT count(*) FROM " + quoted(table.name) + " WHERE NOT (" + rendered(check.condition) + ')');
+            if (breaking == 0)
+                continue;
+            keep[i] = false;
+            broken.push_back({"validation rule " + check.rule + " of table " + table.name,
+                              std::to_string(breaking) + " records break it (Access keeps records made before a rule); "
+                              "the table has no CHECK for it and its text is kept in " + std::string(kPropertiesTable)});
+        }
+        if (std::all_of(keep.begin(), keep.end(), [](bool kept) { return kept; }))
+            continue;
+        std::string free = table.name + "_rebuilt";
+        for (int n = 2; count("SELECT count(*) FROM sqlite_master WHERE lower(name) = lower(?)", free) != 0; ++n)
+            free = table.name + "_rebuilt_" + std::to_string(n);
+        const std::string& rebuilt = free;
+        execute(createTable(plan, table, rebuilt, keep));
+        execute("INSERT INTO " + quoted(rebuilt) + " SELECT * FROM " + quoted(table.name));
+        execute("DROP TABLE " + quoted(table.name));
+        execute("ALTER TABLE " + quoted(rebuilt) + " RENAME TO " + quoted(table.name));
+    }
+    execute("PRAGMA ignore_check_constraints = OFF");
+    return broken;
+}
+
+// The views; one that SQLite refuses, or cannot read from, is reported and left out.
+void SqliteTarget::createViews(const Plan& plan, std::vector<NotKept>& notKept)
+{
+    for (const View& view : plan.views) {
+        const std::string name = quoted(view.name);
+        char* error = nullptr;
+        bool made = sqlite3_exec(db_, ("CREATE VIEW " + name + " AS " + rendered(view.select)).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+        sqlite3_free(error);
+        sqlite3_stmt* select = nullptr;
+        if (made && sqlite3_prepare_v2(db_, ("SELECT * FROM " + name).c_str(), -1, &select, nullptr) != SQLITE_OK) {
+            made = false;
+            const std::string why = reason();
+            execute("DROP VIEW " + name);
+            notKept.push_back({"query " + view.query, "kept as Access SQL in " + std::string(kQueriesTable) + " only: SQLite cannot read the view: " + why});
+        } else if (!made) {
+            notKept.push_back({"query " + view.query, "kept as Access SQL in " + std::string(kQueriesTable) + " only: SQLite refuses the view: " + reason()});
+        }
+        sqlite3_finalize(select);
+    }
+}
+
 std::vector<NotKept> SqliteTarget::complete(const Plan& plan)
 {
     sqlite3_finalize(std::exchange(insert_, nullptr));
+    std::vector<NotKept> broken = brokenChecks(plan);
     for (const Table& table : plan.tables)
         for (const Index& index : table.indexes)
             execute(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) + " ON " +
@@ -236,9 +353,9 @@ std::vector<NotKept> SqliteTarget::complete(const Plan& plan)
         addRecord(property);
     }
     sqlite3_finalize(std::exchange(insert_, nullptr));
+    createViews(plan, broken);
     execute("COMMIT");
 
-    std::vector<NotKept> broken;
     sqlite3_stmt* check = prepare("SELECT \"table\", parent, count(*) FROM pragma_foreign_key_check GROUP BY 1, 2");
     int rc;
     while ((rc = sqlite3_step(check)) == SQLITE_ROW) {

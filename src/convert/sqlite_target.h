@@ -8,13 +8,17 @@
 // round them to 15-17 digits), dates, GUIDs, text and the JSON of attachments and multi-value
 // fields, BLOB for binary. Primary keys and foreign keys (with ON UPDATE / ON DELETE CASCADE or
 // SET NULL) are in the table definitions; the other indexes are made after the records, with
-// their columns' order and direction. Every name is quoted by SQLite's own "%w"; every value is
+// their columns' order and direction. Defaults and checks are in the table definitions; the
+// records load with the checks off (Access keeps records made before a rule), and a table whose
+// records break a check is made again without it, reported. Views come last; one that SQLite
+// refuses is reported and left out. Every name is quoted by SQLite's own "%w"; every value is
 // a bound parameter. The whole load is one transaction; the page cache is a few MB whatever the
 // size of the database.
 
 #include "convert/target.h"
 #include "platform/files/atomic_file.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +46,9 @@ private:
     void execute(const std::string& sql);
     sqlite3_stmt* prepare(const std::string& sql);
     std::string reason() const;
+    std::int64_t count(const std::string& sql, const std::string& parameter = {});
+    std::vector<NotKept> brokenChecks(const Plan& plan);
+    void createViews(const Plan& plan, std::vector<NotKept>& notKept);
     [[noreturn]] void fail(const std::string& doing);
 
     std::filesystem::path target_;

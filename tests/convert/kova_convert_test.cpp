@@ -85,7 +85,8 @@ TEST(RealFiles, ProtectedFilesArePrivateAndVerificationCanBeLeftOut)
         EXPECT_TRUE(table.at("verified").is_null()) << table.dump();
 }
 
-// Keys, indexes and the two relationships with their cascades, exactly as SQLite keeps them.
+// Keys, indexes, defaults and the two relationships with their cascades, exactly as SQLite
+// keeps them.
 TEST(Schema, IndexTestKeepsKeysIndexesAndCascades)
 {
     const ScratchFolder folder;
@@ -95,12 +96,12 @@ TEST(Schema, IndexTestKeepsKeysIndexesAndCascades)
     const SqliteFile file(target);
     EXPECT_EQ(file.rows("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"),
               (std::vector<std::string>{
-                  "table|Table1|Table1|CREATE TABLE \"Table1\" (\"id\" INTEGER NOT NULL, \"otherfk1\" INTEGER, "
-                  "\"otherfk2\" INTEGER, \"data\" TEXT, \"otherfk3\" INTEGER, PRIMARY KEY (\"id\"), "
+                  "table|Table1|Table1|CREATE TABLE \"Table1\" (\"id\" INTEGER NOT NULL DEFAULT (0), \"otherfk1\" INTEGER DEFAULT (0), "
+                  "\"otherfk2\" INTEGER DEFAULT (0), \"data\" TEXT, \"otherfk3\" INTEGER DEFAULT (0), PRIMARY KEY (\"id\"), "
                   "CONSTRAINT \"Table2Table1\" FOREIGN KEY (\"otherfk1\") REFERENCES \"Table2\" (\"id\") ON DELETE CASCADE, "
                   "CONSTRAINT \"Table3Table1\" FOREIGN KEY (\"otherfk2\") REFERENCES \"Table3\" (\"id\") ON UPDATE CASCADE)",
-                  "table|Table2|Table2|CREATE TABLE \"Table2\" (\"id\" INTEGER NOT NULL, \"data\" TEXT, PRIMARY KEY (\"id\"))",
-                  "table|Table3|Table3|CREATE TABLE \"Table3\" (\"id\" INTEGER NOT NULL, \"data\" TEXT, PRIMARY KEY (\"id\"))",
+                  "table|Table2|Table2|CREATE TABLE \"Table2\" (\"id\" INTEGER NOT NULL DEFAULT (0), \"data\" TEXT, PRIMARY KEY (\"id\"))",
+                  "table|Table3|Table3|CREATE TABLE \"Table3\" (\"id\" INTEGER NOT NULL DEFAULT (0), \"data\" TEXT, PRIMARY KEY (\"id\"))",
                   "index|Table1.id|Table1|CREATE INDEX \"Table1.id\" ON \"Table1\" (\"id\")",
                   "index|Table2.id|Table2|CREATE INDEX \"Table2.id\" ON \"Table2\" (\"id\")",
                   "index|Table3.id|Table3|CREATE INDEX \"Table3.id\" ON \"Table3\" (\"id\")",
@@ -133,6 +134,62 @@ TEST(Schema, CompositeIndexesAndSavedQueries)
                                         "DeleteQuery|delete", "MakeTableQuery|makeTable", "PassthroughQuery|passThrough",
                                         "SelectQuery|select", "UnionQuery|union", "UpdateQuery|update"}));
     EXPECT_EQ(withQueries.rows("SELECT count(*) FROM access_queries WHERE sql = ''"), std::vector<std::string>{"0"});
+}
+
+// Each attachment and multi-value field gets a table of its elements, keyed to its record, made
+// and verified like every table; the JSON column stays.
+TEST(Elements, AttachmentsAndMultiValuesAsTablesOfElements)
+{
+    const ScratchFolder folder;
+    const fs::path target = folder / "out.sqlite";
+    const fs::path report = folder / "report.json";
+    ASSERT_EQ(exitCode(convert({"--report", report.string(), (kReal / "ace/mdbreader-V2016-attachments.accdb").string(), target.string()})), 0);
+    const SqliteFile file(target);
+    EXPECT_EQ(file.rows("SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'access%' ORDER BY rowid"),
+              (std::vector<std::string>{
+                  "table|Table1|CREATE TABLE \"Table1\" (\"ID\" INTEGER NOT NULL, \"Comment\" TEXT, \"Attachments\" TEXT, PRIMARY KEY (\"ID\"))",
+                  "table|Table1_Attachments|CREATE TABLE \"Table1_Attachments\" (\"ID\" INTEGER NOT NULL, \"position\" INTEGER NOT NULL, "
+                  "\"file_name\" TEXT, \"file_type\" TEXT, \"file_data\" BLOB, PRIMARY KEY (\"ID\", \"position\"), "
+                  "CONSTRAINT \"Table1_Attachments\" FOREIGN KEY (\"ID\") REFERENCES \"Table1\" (\"ID\") ON DELETE CASCADE)",
+              }));
+    EXPECT_EQ(file.rows("SELECT ID, position, file_name, file_type, CAST(file_data AS TEXT) FROM Table1_Attachments ORDER BY 1, 2"),
+              (std::vector<std::string>{"2|1|attachment1.txt|txt|Attachment 1", "3|1|attachment1.txt|txt|Attachment 1",
+                                        "3|2|attachment2.txt|txt|Attachment 2", "3|3|attachment3.txt|txt|Attachment 3"}));
+    EXPECT_EQ(file.rows("SELECT count(*) FROM Table1 WHERE Attachments LIKE '[{%'"), std::vector<std::string>{"2"});
+    const Json document = Json::parse(kova::test::readFile(report));
+    bool reported = false;
+    for (const Json& table : document.at("tables"))
+        if (table.at("name") == "Table1_Attachments")
+            reported = table.at("written") == 4 && table.at("verified") == 4;
+    EXPECT_TRUE(reported) << document.dump();
+
+    // Multi-value text and attachments of records keyed by text, in the order Access keeps them.
+    const fs::path complex = folder / "complex.sqlite";
+    ASSERT_EQ(exitCode(convert({(kReal / "ace/jackcess-complexDataTestV2007.accdb").string(), complex.string()})), 0);
+    const SqliteFile withComplex(complex);
+    EXPECT_EQ(withComplex.rows("SELECT * FROM \"Table1_multi-value-data\" ORDER BY 1, 2"),
+              (std::vector<std::string>{"row2|1|value1", "row2|2|value4", "row3|1|value1", "row3|2|value2", "row3|3|value3", "row3|4|value4"}));
+    EXPECT_EQ(withComplex.rows("SELECT id, position, file_name, length(file_data) FROM \"Table1_attach-data\" ORDER BY 1, 2"),
+              (std::vector<std::string>{"row2|1|test_data.txt|38", "row2|2|test_data2.txt|43", "row4|1|test_data2.txt|43"}));
+}
+
+// A saved Select query whose meaning SQL would change (DISTINCT and = over text, which Access
+// compares without regard to case) is no view; it stays in access_queries and the report says why.
+TEST(Views, QueriesThatWouldChangeMeaningAreNoViews)
+{
+    const ScratchFolder folder;
+    const fs::path target = folder / "out.sqlite";
+    const fs::path report = folder / "report.json";
+    ASSERT_EQ(exitCode(convert({"--report", report.string(), (kReal / "jet4/jackcess-queryTestV2000.mdb").string(), target.string()})), 0);
+    const SqliteFile file(target);
+    EXPECT_EQ(file.rows("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(file.rows("SELECT count(*) FROM access_queries WHERE name = 'SelectQuery'"), std::vector<std::string>{"1"});
+    const Json document = Json::parse(kova::test::readFile(report));
+    std::string reason;
+    for (const Json& item : document.at("not_kept"))
+        if (item.at("what") == "query SelectQuery")
+            reason = item.at("reason");
+    EXPECT_NE(reason.find("DISTINCT"), std::string::npos) << document.dump();
 }
 
 // What kova-export writes as JSON Lines for `table`, each record's values by field name.
