@@ -63,11 +63,25 @@ const Table& sourceOf(const Plan& plan, const Table& table)
 
 // The records read from the database for every table of the plan (a table of elements reads its
 // record's table again), counted before the load for the share done.
+// Runs `read` on the records of the table named `source`; a failure names the table, since the
+// reader's reason names a page only.
+template <typename Read>
+void readingTable(const std::string& source, const Read& read)
+{
+    try {
+        read();
+    } catch (const dao::DaoError& e) {
+        throw dao::DaoError(e.number(), "table '" + source + "': " + e.what());
+    }
+}
+
 std::int64_t countRecords(dao::Database& database, const Plan& plan)
 {
     std::int64_t total = 0;
-    for (const Table& table : plan.tables)
-        total += database.tableDef(sourceOf(plan, table).sourceName).openRecordset()->recordCount();
+    for (const Table& table : plan.tables) {
+        const std::string& source = sourceOf(plan, table).sourceName;
+        readingTable(source, [&] { total += database.tableDef(source).openRecordset()->recordCount(); });
+    }
     return total;
 }
 
@@ -174,7 +188,7 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
         target.beginRecords(table);
         RecordMaker maker(plan, table);
         const std::string& source = sourceOf(plan, table).sourceName;
-        try {
+        readingTable(source, [&] {
             const std::unique_ptr<dao::Recordset> records = database.tableDef(source).openRecordset();
             std::int64_t position = 0;
             records->readRecords(0, [&](std::vector<dao::Variant>& values) {
@@ -185,10 +199,7 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
                 tracker.record();
                 return true;
             });
-        } catch (const dao::DaoError& e) {
-            // The table named, since the reader's reason names a page only.
-            throw dao::DaoError(e.number(), "table '" + source + "': " + e.what());
-        }
+        });
         result.written = digests[t].records();
         result.digest = digests[t].hex();
         report.tables.push_back(std::move(result));

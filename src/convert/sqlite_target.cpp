@@ -140,7 +140,8 @@ SqliteTarget::SqliteTarget(const std::filesystem::path& target, bool keepPrivate
     if (keepPrivate)
         file_.keepPrivate();
     const std::string path = folderOf(target) + '/' + file_.temporaryName();
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK)
+    // One thread uses the connection: SQLite's own locks around each call are not needed.
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         fail("opening the new file");
     // A quoted name that names nothing is an error, never taken as a string instead.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
