@@ -25,14 +25,14 @@ namespace {
 using namespace kova::exporting::test;
 using kova::test::ScratchFolder;
 
-struct Run {
+struct TerminalRun {
     int exitCode = -1;
     std::string err; // everything written to standard error
 };
 
 // kova-convert with standard error on the far end of a pseudo-terminal that passes bytes through
 // as they are (no line-break translation), read until the program ends.
-Run convertOnTerminal(const std::vector<std::string>& arguments)
+TerminalRun convertOnTerminal(const std::vector<std::string>& arguments)
 {
     int master = -1;
     int slave = -1;
@@ -55,7 +55,7 @@ Run convertOnTerminal(const std::vector<std::string>& arguments)
         ::_exit(127);
     }
     ::close(slave);
-    Run run;
+    TerminalRun run;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(master, buffer, sizeof buffer);
@@ -106,7 +106,7 @@ TEST(Progress, ShownOnATerminalOnlyAndErasedBeforeTheReport)
         arguments.push_back(database);
         arguments.push_back((folder / ("terminal" + std::to_string(++target) + ".sqlite")).string());
         const auto started = std::chrono::steady_clock::now();
-        const Run terminal = convertOnTerminal(arguments);
+        const TerminalRun terminal = convertOnTerminal(arguments);
         const std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - started;
         ASSERT_EQ(terminal.exitCode, 0) << c.name << ": " << terminal.err;
         EXPECT_EQ(withoutProgress(terminal.err), piped.err) << c.name;
