@@ -2,9 +2,9 @@
 // and every record, verified by reading it back.
 //
 //   kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]
-//                DATABASE TARGET
+//                [--quiet] DATABASE TARGET
 //   kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify]
-//                [--report FILE] DATABASE CONNECTION
+//                [--report FILE] [--quiet] DATABASE CONNECTION
 //
 // TARGET is a new file: an existing one is an error. The file is written beside TARGET and takes
 // its name only when complete and verified, so that a failure, a difference found when reading
@@ -15,8 +15,13 @@
 // to standard error, and with --report also into FILE as JSON. Exits with status 0 when every
 // table verified, 1 with the reason when the conversion failed or a table read back differently
 // (named), 2 on a wrong command line, 3 on a fault of this program.
+//
+// While it works, a line of progress (tables and records loaded or verified, the share done and
+// the pace) is kept on standard error when that is a terminal and the run lasts over a second; it
+// is erased before the report. --quiet leaves it out.
 
 #include "app/command_line.h"
+#include "app/progress_line.h"
 #include "app/terminal_text.h"
 #include "convert/conversion.h"
 #include "convert/postgres_target.h"
@@ -27,6 +32,8 @@
 #include "platform/dao/workspace.h"
 #include "platform/failure/failure.h"
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -43,15 +50,16 @@ using app::terminalSafe;
 
 constexpr const char* kUsage =
     "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE] "
-    "DATABASE TARGET\n"
+    "[--quiet] DATABASE TARGET\n"
     "       kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify] "
-    "[--report FILE] DATABASE CONNECTION\n";
+    "[--report FILE] [--quiet] DATABASE CONNECTION\n";
 
 struct Options {
     bool postgres = false;
     std::optional<std::string> schema;
     bool passwordFromStdin = false;
     bool verify = true;
+    bool quiet = false;
     std::optional<std::vector<std::string>> tables;
     std::optional<std::string> report;
     std::string database;
@@ -75,7 +83,7 @@ std::vector<std::string> splitNames(std::string_view list)
 std::optional<Options> parse(int argc, char** argv, std::string& error)
 {
     const std::optional<app::CommandLine> line = app::splitCommandLine(
-        argc, argv, {"--no-verify", "--password-stdin"}, {"--to", "--schema", "--tables", "--report"});
+        argc, argv, {"--no-verify", "--password-stdin", "--quiet"}, {"--to", "--schema", "--tables", "--report"});
     if (!line)
         return std::nullopt;
     Options options;
@@ -94,6 +102,8 @@ std::optional<Options> parse(int argc, char** argv, std::string& error)
             options.verify = false;
         else if (name == "--password-stdin")
             options.passwordFromStdin = true;
+        else if (name == "--quiet")
+            options.quiet = true;
     }
     if (line->operands.size() != 2)
         return std::nullopt;
@@ -119,6 +129,49 @@ void writeReport(const std::string& path, const std::string& json, const std::fi
     file.commit();
 }
 
+// The line of progress of a conversion: where it is and at what pace. Holds no table name, so no
+// text from the file.
+class ConversionProgress {
+public:
+    ConversionProgress(bool quiet, std::size_t tables) : line_(!quiet), tables_(tables) {}
+
+    bool operator()(const convert::Progress& progress)
+    {
+        if (progress.phase != phase_) {
+            phase_ = progress.phase;
+            phaseStarted_ = Clock::now();
+        }
+        if (line_.due())
+            line_.show(text(progress));
+        return true;
+    }
+
+    void clear() { line_.clear(); }
+
+private:
+    using Clock = app::ProgressLine::Clock;
+
+    std::string text(const convert::Progress& progress) const
+    {
+        const std::size_t done = progress.table + (progress.tableDone ? 1 : 0);
+        std::string text = progress.phase == convert::Progress::Phase::Loading ? "loading: " : "verifying: ";
+        text += std::to_string(done) + "/" + std::to_string(tables_) + " tables, ";
+        text += app::groupedNumber(progress.records) + " of " + app::groupedNumber(progress.totalRecords) + " records";
+        if (progress.totalRecords > 0)
+            text += " (" + std::to_string(progress.records * 100 / progress.totalRecords) + "%)";
+        const double seconds = std::chrono::duration<double>(Clock::now() - phaseStarted_).count();
+        if (seconds >= 0.5)
+            text += ", " + app::groupedNumber(static_cast<std::int64_t>(static_cast<double>(progress.records) / seconds)) +
+                    " records/s";
+        return text;
+    }
+
+    app::ProgressLine line_;
+    std::size_t tables_;
+    convert::Progress::Phase phase_ = convert::Progress::Phase::Loading;
+    Clock::time_point phaseStarted_ = Clock::now();
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,7 +193,10 @@ int main(int argc, char** argv)
             target = std::make_unique<convert::PostgresTarget>(options->target, *options->schema);
         else
             target = std::make_unique<convert::SqliteTarget>(options->target, database->needsPassword());
-        const convert::Report report = convert::convertDatabase(*database, plan, *target, options->verify);
+        ConversionProgress progress(options->quiet, plan.tables.size());
+        const convert::Report report = convert::convertDatabase(
+            *database, plan, *target, options->verify, [&progress](const convert::Progress& p) { return progress(p); });
+        progress.clear();
 
         std::cerr << convert::reportText(report, terminalSafe);
         if (options->report)
