@@ -26,6 +26,11 @@ BackgroundWork::~BackgroundWork()
     delete progress_;
 }
 
+QProgressDialog* BackgroundWork::progress() const
+{
+    return progress_;
+}
+
 void BackgroundWork::start(QWidget* window, const QString& text, Work work, Report report)
 {
     if (thread_)

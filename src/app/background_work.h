@@ -29,7 +29,7 @@ public:
 
     bool running() const { return thread_ != nullptr; }
     // The progress dialog while work runs, else null.
-    QProgressDialog* progress() const { return progress_; }
+    QProgressDialog* progress() const;
     // Whether Cancel was pressed for the work that ran last.
     bool cancelled() const { return cancelled_; }
 

@@ -143,7 +143,7 @@ struct ConvertAction::Job {
 
     // Brings the progress dialog up to date: the phase, the table, and the records done of all,
     // the bar filling over both the loading and the verification.
-    void report(QProgressDialog& progress)
+    void showPlace(QProgressDialog& progress)
     {
         Place now;
         {
@@ -219,7 +219,7 @@ void ConvertAction::convertDatabase()
     work_.start(
         window, QStringLiteral("Reading the design of %1").arg(QString::fromStdString(source.filename().string())),
         [running](const std::atomic<bool>& cancelled) { running->run(cancelled); },
-        [running](QProgressDialog& progress) { running->report(progress); });
+        [running](QProgressDialog& progress) { running->showPlace(progress); });
 }
 
 // On the window's thread once the conversion thread is done: a file whose every table verified

@@ -46,7 +46,7 @@ struct ExportAction::Job {
         try {
             dao::Database own(database);
             exporting::prepareTarget(own, table, *file);
-            exporting::writeTable(own, table, format, file->output(), [this](std::int64_t done, std::int64_t all) {
+            exporting::writeTable(own, table, format, file->output(), [this, &cancelled](std::int64_t done, std::int64_t all) {
                 written = done;
                 total = all;
                 return !cancelled;
