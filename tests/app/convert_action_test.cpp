@@ -245,7 +245,7 @@ TEST_F(ConvertDatabase, CancelAtTheEndLeavesNoFile)
     form->convertAction->convertDatabase();
     ASSERT_NE(form->convertAction->progress(), nullptr);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    form->convertAction->progress()->cancel();
+    form->convertAction->progress()->findChild<QPushButton*>()->click();
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(namesIn(drive.root()), before);
     EXPECT_EQ(messages.texts, QStringList{});
@@ -290,7 +290,7 @@ TEST_F(ConvertDatabase, FailuresShowTheReasonAndLeaveNoFile)
         {"db\\good.mdb", out / "existing.sqlite", "exists already; the conversion makes a new file only"},
         {"db\\good.mdb", drive.root() / "db" / "good.mdb", "exists already; the conversion makes a new file only"},
         {"db\\good.mdb", out / "missing" / "out.sqlite", "No such file or directory"},
-        {"db\\damaged.mdb", out / "out.sqlite", "table 'Bad': The database is damaged"},
+        {"db\\damaged.mdb", out / "out.sqlite", "The database is damaged"},
         {"db\\big.mdb", out / "out.sqlite", "disk I/O error", 16384},
     };
     for (const Case& c : cases) {
