@@ -51,6 +51,9 @@ void BackgroundWork::start(QWidget* window, const QString& text, Work work, Repo
     progress_->setMinimumDuration(500); // shows only for work that takes more than a moment
     progress_->setValue(0);
     connect(progress_, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
+    // Escape rejects the dialog, which hides it without canceled(): it cancels too, rather than
+    // leaving the work to run on unseen.
+    connect(progress_, &QDialog::rejected, this, [this] { cancelled_ = true; });
 
     thread_ = QThread::create([this, work = std::move(work)] { work(cancelled_); });
     connect(thread_, &QThread::finished, this, &BackgroundWork::threadEnded);

@@ -245,7 +245,7 @@ TEST_F(ConvertDatabase, CancelAtTheEndLeavesNoFile)
     form->convertAction->convertDatabase();
     ASSERT_NE(form->convertAction->progress(), nullptr);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    form->convertAction->progress()->findChild<QPushButton*>()->click();
+    QTest::keyClick(form->convertAction->progress(), Qt::Key_Escape); // as the Cancel button
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(namesIn(drive.root()), before);
     EXPECT_EQ(messages.texts, QStringList{});
