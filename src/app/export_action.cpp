@@ -6,12 +6,9 @@
 #include "tables/table_list_entry.h"
 
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 
 namespace kova::app {
 namespace {
@@ -42,15 +39,14 @@ struct ExportAction::Job {
     std::unique_ptr<exporting::TargetFile> file;
     std::atomic<std::int64_t> written{0};
     std::atomic<std::int64_t> total{0};
-    std::atomic<bool> cancelled{false};
     std::string error; // set by the thread when the export fails
 
-    void run()
+    void run(const std::atomic<bool>& cancelled)
     {
         try {
             dao::Database own(database);
             exporting::prepareTarget(own, table, *file);
-            exporting::writeTable(own, table, format, file->output(), [this](std::int64_t done, std::int64_t all) {
+            exporting::writeTable(own, table, format, file->output(), [this, &cancelled](std::int64_t done, std::int64_t all) {
                 written = done;
                 total = all;
                 return !cancelled;
@@ -63,22 +59,14 @@ struct ExportAction::Job {
 
 ExportAction::ExportAction(QListWidget* tableList, gui::MessageBox& messages, std::function<std::filesystem::path()> database)
     : QObject(tableList), saveDialog(&qtSaveDialog_), tableList_(tableList), messages_(messages),
-      database_(std::move(database)), progressTimer_(new QTimer(this))
+      database_(std::move(database))
 {
     tableList_->installEventFilter(this);
     tableList_->viewport()->installEventFilter(this);
-    progressTimer_->setInterval(100);
-    connect(progressTimer_, &QTimer::timeout, this, &ExportAction::showProgress);
+    connect(&work_, &BackgroundWork::ended, this, &ExportAction::jobEnded);
 }
 
-ExportAction::~ExportAction()
-{
-    if (thread_) {
-        job_->cancelled = true;
-        thread_->wait();
-        delete thread_;
-    }
-}
+ExportAction::~ExportAction() = default;
 
 QMenu* ExportAction::menu() const
 {
@@ -87,7 +75,7 @@ QMenu* ExportAction::menu() const
 
 QProgressDialog* ExportAction::progress() const
 {
-    return progress_;
+    return work_.progress();
 }
 
 // A right click on an entry, or the menu key on the current one, opens the menu; the left click
@@ -148,60 +136,29 @@ void ExportAction::exportTable(const QString& table)
     }
     job_ = std::move(job);
 
-    progress_ = new QProgressDialog(window);
-    progress_->setWindowTitle(QStringLiteral("Kova"));
-    auto* label = new QLabel(progress_);
-    label->setTextFormat(Qt::PlainText); // the table name is the file's text, never markup
-    label->setText(QStringLiteral("Exporting %1").arg(table));
-    progress_->setLabel(label);
-    progress_->setCancelButtonText(QStringLiteral("Cancel"));
-    progress_->setRange(0, 1000);
-    progress_->setAutoClose(false);
-    progress_->setAutoReset(false);
-    progress_->setMinimumDuration(500); // shows only for tables that take more than a moment
-    progress_->setValue(0);
-    connect(progress_, &QProgressDialog::canceled, this, [this] {
-        if (job_)
-            job_->cancelled = true;
-    });
-
     Job* running = job_.get();
-    thread_ = QThread::create([running] { running->run(); });
-    connect(thread_, &QThread::finished, this, &ExportAction::jobEnded);
-    thread_->start();
-    progressTimer_->start();
-}
-
-void ExportAction::showProgress()
-{
-    if (!job_ || !progress_)
-        return;
-    const std::int64_t total = job_->total;
-    if (total > 0)
-        progress_->setValue(static_cast<int>(job_->written * 1000 / total));
+    work_.start(
+        window, QStringLiteral("Exporting %1").arg(table), [running](const std::atomic<bool>& cancelled) { running->run(cancelled); },
+        [running](QProgressDialog& progress) {
+            const std::int64_t total = running->total;
+            if (total > 0)
+                progress.setValue(static_cast<int>(running->written * 1000 / total));
+        });
 }
 
 // On the window's thread once the export thread is done: a complete file moves into place,
 // anything else is removed.
 void ExportAction::jobEnded()
 {
-    progressTimer_->stop();
-    thread_->deleteLater();
-    thread_ = nullptr;
     std::unique_ptr<Job> job = std::move(job_);
-    if (progress_) {
-        progress_->hide();
-        progress_->deleteLater();
-        progress_ = nullptr;
-    }
     QString failure;
-    if (!job->cancelled && job->error.empty()) {
+    if (!work_.cancelled() && job->error.empty()) {
         try {
             job->file->commit();
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-    } else if (!job->cancelled) {
+    } else if (!work_.cancelled()) {
         failure = QString::fromStdString(job->error);
     }
     job->file.reset();

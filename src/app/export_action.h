@@ -5,6 +5,7 @@
 // with a Cancel button shows for tables that take more than a moment. The file appears under its
 // name only when complete; a failure or a cancel leaves none. One export runs at a time.
 
+#include "app/background_work.h"
 #include "export/output.h"
 #include "platform/gui/save_dialog.h"
 
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,8 +22,6 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QProgressDialog;
-class QThread;
-class QTimer;
 
 namespace kova::gui {
 class MessageBox;
@@ -64,7 +62,6 @@ protected:
 private:
     struct Job;
     void showMenu(QListWidgetItem* item, const QPoint& where);
-    void showProgress();
     void jobEnded();
 
     QListWidget* tableList_;
@@ -72,10 +69,8 @@ private:
     std::function<std::filesystem::path()> database_;
     gui::QtSaveDialog qtSaveDialog_;
     QPointer<QMenu> menu_;
-    QPointer<QProgressDialog> progress_;
-    QTimer* progressTimer_;
     std::unique_ptr<Job> job_;
-    QThread* thread_ = nullptr;
+    BackgroundWork work_; // after job_: goes first, and waits for the thread that uses the job
 };
 
 } // namespace kova::app

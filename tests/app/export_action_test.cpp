@@ -34,20 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the Save dialog with the queued choices, one a call; an empty path is a cancel.
-class SaveDialogRecorder : public gui::SaveDialog {
-public:
-    gui::SaveChoice ask(QWidget*, const QString& proposedPath, const QStringList& filters) override
-    {
-        proposed << proposedPath;
-        offered = filters;
-        return answers.isEmpty() ? gui::SaveChoice{} : answers.takeFirst();
-    }
-    QList<gui::SaveChoice> answers;
-    QStringList proposed;
-    QStringList offered;
-};
-
 std::string readFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -104,7 +90,7 @@ protected:
     test::ScratchDrive drive;
     test::MessageRecorder messages;
     test::OpenDialogRecorder dialog;
-    SaveDialogRecorder saves;
+    test::SaveDialogRecorder saves;
     std::unique_ptr<Form1> form;
 };
 
@@ -114,11 +100,13 @@ TEST_F(ExportTable, RightClickOrMenuKeyOpensTheMenuAndLeavesTheViewerClosed)
     list("a.mdb");
     QMenu* menu = rightClick("Table2");
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), "Export table…");
-    EXPECT_TRUE(menu->actions()[0]->isEnabled());
-    EXPECT_EQ(menu->actions()[1]->text(), "Table design…");
-    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    // The table's entries, then the database's after a separator.
+    QStringList entries;
+    for (const QAction* action : menu->actions()) {
+        entries << (action->isSeparator() ? "-" : action->text());
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    }
+    EXPECT_EQ(entries, (QStringList{"Export table…", "Table design…", "-", "Export database to SQLite…"}));
     EXPECT_EQ(form->form2(), nullptr);
     EXPECT_FALSE(form->ViewerOpen);
     menu->close();

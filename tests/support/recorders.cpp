@@ -4,9 +4,15 @@
 
 namespace kova::test {
 
-void MessageRecorder::show(QWidget*, const QString& text)
+void MessageRecorder::show(QWidget* parent, const QString& text)
+{
+    showWithDetails(parent, text, QString());
+}
+
+void MessageRecorder::showWithDetails(QWidget*, const QString& text, const QString& detailsText)
 {
     texts << text;
+    details << detailsText;
     if (onShow)
         onShow(text);
 }
@@ -15,6 +21,13 @@ QString OpenDialogRecorder::ask(QWidget*)
 {
     ++asked;
     return answers.isEmpty() ? QString() : answers.takeFirst();
+}
+
+gui::SaveChoice SaveDialogRecorder::ask(QWidget*, const QString& proposedPath, const QStringList& filters)
+{
+    proposed << proposedPath;
+    offered = filters;
+    return answers.isEmpty() ? gui::SaveChoice{} : answers.takeFirst();
 }
 
 std::optional<QString> PasswordRecorder::ask(QWidget*, const QString& fileName)

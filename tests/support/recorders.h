@@ -4,6 +4,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/open_dialog.h"
 #include "platform/gui/password_dialog.h"
+#include "platform/gui/save_dialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,9 @@ namespace kova::test {
 class MessageRecorder : public gui::MessageBox {
 public:
     void show(QWidget* parent, const QString& text) override;
+    void showWithDetails(QWidget* parent, const QString& text, const QString& details) override;
     QStringList texts;
+    QStringList details; // of each message, empty for one without
     std::function<void(const QString&)> onShow;
 };
 
@@ -29,6 +32,16 @@ public:
     QString ask(QWidget* parent) override;
     QStringList answers;
     int asked = 0;
+};
+
+// Answers the Save dialog with the queued choices, one a call; an empty path is a cancel.
+// `proposed` holds the path each call proposed, `offered` the filters of the last one.
+class SaveDialogRecorder : public gui::SaveDialog {
+public:
+    gui::SaveChoice ask(QWidget* parent, const QString& proposedPath, const QStringList& filters) override;
+    QList<gui::SaveChoice> answers;
+    QStringList proposed;
+    QStringList offered;
 };
 
 // Answers the password dialog with the queued passwords, one a call; with none left, cancels.

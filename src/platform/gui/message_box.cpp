@@ -25,4 +25,11 @@ void QtMessageBox::show(QWidget* parent, const QString& text)
     newMessageBox(parent, text)->exec();
 }
 
+void QtMessageBox::showWithDetails(QWidget* parent, const QString& text, const QString& details)
+{
+    const std::unique_ptr<QMessageBox> box = newMessageBox(parent, text);
+    box->setDetailedText(details); // shown as plain text
+    box->exec();
+}
+
 } // namespace kova::gui

@@ -18,11 +18,14 @@ public:
     virtual ~MessageBox() = default;
     // Shows `text` and returns once the user has closed the box.
     virtual void show(QWidget* parent, const QString& text) = 0;
+    // The same with `details` (a long list, plain text as well) behind the box's details button.
+    virtual void showWithDetails(QWidget* parent, const QString& text, const QString& details) = 0;
 };
 
 class QtMessageBox : public MessageBox {
 public:
     void show(QWidget* parent, const QString& text) override;
+    void showWithDetails(QWidget* parent, const QString& text, const QString& details) override;
 };
 
 // The box that QtMessageBox shows, ready to run.

@@ -23,7 +23,14 @@ public:
 
 class QtSaveDialog : public SaveDialog {
 public:
+    // `confirmOverwrite`: choosing an existing file asks whether to replace it. Without, the
+    // dialog takes it as it is, for a writer that makes new files only and refuses existing ones
+    // itself, so that the dialog never offers a replacement that would not happen.
+    explicit QtSaveDialog(bool confirmOverwrite = true) : confirmOverwrite_(confirmOverwrite) {}
     SaveChoice ask(QWidget* parent, const QString& proposedPath, const QStringList& filters) override;
+
+private:
+    bool confirmOverwrite_;
 };
 
 } // namespace kova::gui
