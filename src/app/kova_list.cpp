@@ -142,9 +142,13 @@ std::string accountText(const jet::TableAccount& account)
                         + std::to_string(account.unlistedRows) + " rows, not read (abandoned copies)");
     if (account.normalError && !account.definitionError)
         parts.push_back("the normal read fails: " + *account.normalError);
+    // Engine messages are sentences; within the line their parts are joined by semicolons.
     std::string text;
-    for (const std::string& part : parts)
+    for (std::string part : parts) {
+        if (part.ends_with('.'))
+            part.pop_back();
         text += (text.empty() ? "" : "; ") + part;
+    }
     return text;
 }
 

@@ -175,16 +175,19 @@ TableAccount Salvage::read(const CatalogEntry& entry, const std::function<void(S
         account.linked = true;
         return account;
     }
+    // Tables that name the same definition share their records: they are read, or counted as
+    // lost, through the first of them only.
+    if (walked_.emplace(entry.id, &entry).first->second != &entry) {
+        account.definitionError = "the table's definition (page " + std::to_string(entry.id) + ") is another table's";
+        return account;
+    }
     std::shared_ptr<const TableInfo> info;
     try {
         info = database_->table(entry);
-        // Tables that share a definition share their records: they are read once.
-        if (!walked_.insert(info->def.page).second)
-            damaged(info->def.page, "the table's definition is another table's");
     } catch (const Error& e) {
         account.definitionError = messageOf(e);
         account.normalError = account.definitionError;
-        if (entry.id > 0 && (!info || info->def.page != static_cast<std::uint32_t>(entry.id)))
+        if (entry.id > 0)
             for (const std::uint32_t page : ownedBy(static_cast<std::uint32_t>(entry.id), false))
                 loseRows(page, account);
         return account;

@@ -39,7 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace kova::jet {
@@ -122,7 +122,8 @@ public:
 
     // Reads the records of a table of tables(), handing each on to `take` as it is read (the
     // values are the taker's), and gives the table's account. Never raises for damage: what
-    // cannot be read is in the account.
+    // cannot be read is in the account. Of tables that name the same definition page only the
+    // first one read has records; the others' accounts say so.
     TableAccount read(const CatalogEntry& entry, const std::function<void(SalvagedRecord&)>& take);
 
     // The rows on data pages whose owner is no definition that could be read and that no table
@@ -155,7 +156,7 @@ private:
     std::vector<std::uint32_t> free_;       // pages the global map lists as free, ascending
     std::vector<std::uint32_t> definitions_; // first pages of table definitions, ascending
     std::vector<std::uint32_t> recovered_;  // definition pages of the recovered tables, ascending
-    std::unordered_set<std::uint32_t> walked_; // definition pages whose records were read
+    std::unordered_map<std::int32_t, const CatalogEntry*> walked_; // the table read for each definition page
     std::uint64_t mapPagesLeft_ = 0;        // what all usage maps may still list
     TableAccount catalog_;
 };
