@@ -193,9 +193,13 @@ int listSalvaged(const std::string& path)
     for (const jet::OrphanRows& orphan : database.orphans())
         account("data pages of no table (owner page " + std::to_string(orphan.owner) + ")", orphan.account);
     std::cout.flush();
-    errorLine("salvage: " + std::to_string(tables) + (tables == 1 ? " table, " : " tables, ") + std::to_string(read)
-              + " records read, " + std::to_string(lost) + " rows lost, " + std::to_string(damagedPages)
-              + " pages that cannot be read" + (damaged ? "" : ": nothing lost"));
+    const auto counted = [](std::uint64_t n, const char* one, const char* many) {
+        return std::to_string(n) + ' ' + (n == 1 ? one : many);
+    };
+    errorLine("salvage: " + counted(tables, "table", "tables") + ", " + counted(read, "record", "records")
+              + " read, " + counted(lost, "row", "rows") + " lost, "
+              + counted(damagedPages, "page that cannot", "pages that cannot") + " be read"
+              + (damaged ? "" : ": nothing lost"));
     if (!damaged)
         return 0;
     return read > 0 ? kSomethingLost : 1;
