@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <tuple>
 
@@ -358,6 +359,37 @@ TEST(SalvageOfDamagedCopies, RealJet3File)
 TEST(SalvageOfDamagedCopies, RealFileWithOverflowRows)
 {
     checkEveryCase(readFile(fixture("jet4/jackcess-overflowTestV2000.mdb")), "Table1");
+}
+
+// Bursts of changed bytes anywhere past the header: the salvage reads what it can and accounts
+// for every record it hands on, whatever the changes hit; it never raises for damage.
+TEST(SalvageOfDamagedCopies, ChangedBytesAnywhereAreReadOrAccountedFor)
+{
+    std::mt19937 random(20261214);
+    for (const char* name : {"jet3/jackcess-testV1997.mdb", "jet4/jackcess-testV2000.mdb",
+                             "jet4/jackcess-overflowTestV2000.mdb", "ace/jackcess-complexDataTestV2007.accdb",
+                             "ace/jackcess-calcFieldTestV2010.accdb"}) {
+        const std::vector<std::uint8_t> original = readFile(fixture(name));
+        for (int round = 0; round < 30; ++round) {
+            SCOPED_TRACE(std::string(name) + " round " + std::to_string(round));
+            std::vector<std::uint8_t> bytes = original;
+            std::uniform_int_distribution<std::size_t> at(2048, bytes.size() - 1);
+            for (int i = 0; i < 24; ++i)
+                bytes[at(random)] = static_cast<std::uint8_t>(random());
+            ScratchFile copy(bytes);
+            try {
+                const SalvageResult result = salvageOf(copy.path());
+                std::map<std::string, std::uint64_t> handed;
+                for (const Salvaged& r : result.records)
+                    ++handed[r.table];
+                for (const auto& [table, account] : result.accounts)
+                    EXPECT_EQ(account.read, handed[table]) << table;
+            } catch (const Error& e) {
+                // Only a header that no longer reads refuses the file.
+                EXPECT_EQ(e.page, std::nullopt) << e.what();
+            }
+        }
+    }
 }
 
 } // namespace
