@@ -361,6 +361,37 @@ TEST(SalvageOfDamagedCopies, RealFileWithOverflowRows)
     checkEveryCase(readFile(fixture("jet4/jackcess-overflowTestV2000.mdb")), "Table1");
 }
 
+// Each page of a file zeroed in turn: whatever the page held (a catalog, a map, a definition, a
+// long value, rows), the salvage hands on only records that the sound file holds at the same
+// place, with the same values, under their table's name or as the recovered table of the same
+// definition page.
+TEST(SalvageOfDamagedCopies, AnyPageZeroedNeverGivesARecordTheFileDidNotHold)
+{
+    for (const char* name : {"jet3/jackcess-testV1997.mdb", "jet4/jackcess-testV2000.mdb",
+                             "jet4/jackcess-overflowTestV2000.mdb"}) {
+        const std::vector<std::uint8_t> original = readFile(fixture(name));
+        ScratchFile soundFile(original);
+        const SalvageResult sound = salvageOf(soundFile.path());
+        std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>, const Salvaged*> soundAt;
+        for (const Salvaged& r : sound.records)
+            soundAt[{sound.definitions.at(r.table), r.page, r.slot}] = &r;
+        const std::uint32_t pages = static_cast<std::uint32_t>(original.size() / kova::test::pageSizeOf(original));
+        for (std::uint32_t page = 1; page < pages; ++page) {
+            SCOPED_TRACE(std::string(name) + " page " + std::to_string(page));
+            ScratchFile copy(damagedCopy(original, {DamageKind::ZeroPage, page}));
+            const SalvageResult damaged = salvageOf(copy.path());
+            for (const Salvaged& r : damaged.records) {
+                const auto it = soundAt.find({damaged.definitions.at(r.table), r.page, r.slot});
+                ASSERT_NE(it, soundAt.end()) << r.table << " page " << r.page << " slot " << r.slot;
+                EXPECT_TRUE(sameValues(r.values, it->second->values)) << r.table;
+                if (!damaged.recovered.contains(r.table)) {
+                    EXPECT_EQ(r.table, it->second->table);
+                }
+            }
+        }
+    }
+}
+
 // Bursts of changed bytes anywhere past the header: the salvage reads what it can and accounts
 // for every record it hands on, whatever the changes hit; it never raises for damage.
 TEST(SalvageOfDamagedCopies, ChangedBytesAnywhereAreReadOrAccountedFor)
