@@ -158,7 +158,7 @@ std::string accountText(const jet::TableAccount& account)
 int listSalvaged(const std::string& path)
 {
     dao::SalvageDatabase database(dao::databaseFile(path));
-    std::uint64_t read = 0, lost = 0, damagedPages = 0, tables = 0;
+    std::uint64_t read = 0, lost = 0, damagedPages = 0, tables = 0, recovered = 0;
     bool damaged = false;
     const auto account = [&](const std::string& what, const jet::TableAccount& account) {
         lost += account.lost;
@@ -179,6 +179,7 @@ int listSalvaged(const std::string& path)
         if (table.attributes() & dao::kSystemObject)
             continue;
         ++tables;
+        recovered += database.recovered(i) ? 1 : 0;
         std::uint64_t records = 0;
         const jet::TableAccount found = database.readRecords(i, [&](std::vector<dao::Variant>&) { ++records; });
         read += records;
@@ -193,6 +194,11 @@ int listSalvaged(const std::string& path)
     for (const jet::OrphanRows& orphan : database.orphans())
         account("data pages of no table (owner page " + std::to_string(orphan.owner) + ")", orphan.account);
     std::cout.flush();
+    if (recovered > 0)
+        errorLine("salvage: " + std::to_string(recovered)
+                  + (recovered == 1 ? " table was found by its definition page alone, its name lost"
+                                    : " tables were found by their definition pages alone, their names lost")
+                  + ": \"Recovered table N\", N the page");
     const auto counted = [](std::uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + ' ' + (n == 1 ? one : many);
     };
