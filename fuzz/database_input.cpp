@@ -1,6 +1,7 @@
 // The database target: the input is listed as the table list lists it, its relationships and
 // saved queries are read, then every table's design (fields, properties, indexes) is read and
 // every record of every table is read as the record viewer reads it, linked tables included.
+// Then the input is read once more by a salvage read, every table and the account of what it lost.
 
 #include "inputs.h"
 
@@ -8,6 +9,7 @@
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/record_count.h"
+#include "platform/dao/salvage_database.h"
 #include "platform/dao/table_design.h"
 #include "tables/table_listing.h"
 #include "viewer/value_text.h"
@@ -142,6 +144,34 @@ void exportRecords(dao::Recordset& records)
     }
 }
 
+// Every table of a salvage read, its fields and the records that read whole, then the rows lost
+// outside any table. Only a file that cannot be read at all is refused.
+void salvageDatabase(const std::string& path)
+{
+    try {
+        dao::SalvageDatabase database(path);
+        for (int i = 0; i < database.tableDefCount(); ++i) {
+            std::size_t fields = 0;
+            try {
+                fields = database.tableDef(i).fields().size();
+            } catch (const dao::DaoError&) {
+                // A table whose definition is lost reads no record.
+            }
+            std::uint64_t records = 0;
+            const jet::TableAccount account = database.readRecords(i, [&](std::vector<dao::Variant>& values) {
+                if (values.size() != fields)
+                    throw std::logic_error("a salvaged record whose values are not its table's fields");
+                ++records;
+            });
+            if (account.read != records)
+                throw std::logic_error("a salvage account that does not count the records it handed on");
+        }
+        database.orphans();
+    } catch (const dao::DaoError&) {
+        // The file cannot be read at all.
+    }
+}
+
 } // namespace
 
 void readDatabase(std::span<const std::uint8_t> input)
@@ -180,6 +210,7 @@ void readDatabase(std::span<const std::uint8_t> input)
     } catch (const dao::DaoError&) {
         // The file is refused.
     }
+    salvageDatabase(path);
 }
 
 } // namespace kova::fuzz

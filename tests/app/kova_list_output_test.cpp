@@ -1,11 +1,13 @@
 // The real kova-list executable on a database that the test database generator writes, run with
 // the standard library and POSIX alone, so that it also runs in a build without Qt: the listing,
 // its messages on standard error, one record's field text box (also of a real file's complex
-// fields), and the exit status when the database does not open.
+// fields), the exit status when the database does not open, and the salvage of damaged copies.
 
 #include "generator.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
+#include "platform/jet/salvage.h"
+#include "support/damaged_copy.h"
 #include "tables/table_list_entry.h"
 #include "viewer/record_text.h"
 
@@ -134,6 +136,95 @@ TEST_F(KovaListOutput, ComplexFieldsShowTheirContent)
               std::string::npos)
         << row3.out;
     EXPECT_NE(row3.out.find("\r\nattach-data         \n"), std::string::npos) << row3.out;
+}
+
+std::vector<std::uint8_t> bytesOf(const fs::path& file)
+{
+    const std::string text = contents(file);
+    return {text.begin(), text.end()};
+}
+
+void writeBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// The first data page of a table and its definition page, as a salvage read of the sound file
+// finds them.
+std::pair<std::uint32_t, std::uint32_t> pagesOf(const fs::path& database, const std::string& table)
+{
+    jet::Salvage salvage(database);
+    for (const jet::CatalogEntry& entry : salvage.tables()) {
+        if (entry.name != table)
+            continue;
+        std::uint32_t first = 0;
+        salvage.read(entry, [&](jet::SalvagedRecord& r) { first = first == 0 ? r.page : first; });
+        return {first, static_cast<std::uint32_t>(entry.id)};
+    }
+    return {0, 0};
+}
+
+// --salvage lists the records that still read and exits by what was lost: 0 for nothing, 4 for
+// some, 1 when nothing could be read.
+TEST_F(KovaListOutput, SalvageListsWhatStillReadsAndExitsByWhatWasLost)
+{
+    const fs::path sound = folder_ / "sound.mdb";
+    const generator::ColumnDescription id{"Id", generator::ColumnKind::Long};
+    const generator::ColumnDescription name{"Name", generator::ColumnKind::Text};
+    generator::writeDatabase({.tables = {{.name = "Big", .columns = {id, name}, .rows = 900},
+                                         {.name = "Small", .columns = {id}, .rows = 3}}},
+                             sound);
+    const auto [bigPage, bigDefinition] = pagesOf(sound, "Big");
+    ASSERT_NE(bigPage, 0u);
+
+    const Outcome whole = kovaList({"--salvage", sound.string()});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.out, kovaList({sound.string()}).out);
+    EXPECT_NE(whole.err.find("903 records read, 0 rows lost, 0 pages that cannot be read: nothing lost"),
+              std::string::npos)
+        << whole.err;
+
+    const auto damagedCopy = [&](const test::Damage& damage) {
+        const fs::path copy = folder_ / "damaged.mdb";
+        writeBytes(copy, test::damagedCopy(bytesOf(sound), damage));
+        return copy.string();
+    };
+
+    // A data page of Big zeroed: Big keeps the records of its other pages.
+    const std::string zeroed = damagedCopy({test::DamageKind::ZeroPage, bigPage});
+    const Outcome partly = kovaList({"--salvage", zeroed});
+    EXPECT_EQ(partly.exitCode, 4) << partly.err;
+    EXPECT_EQ(partly.out.find(tables::tableListEntry(900, "Big")), std::string::npos) << partly.out;
+    EXPECT_NE(partly.out.find(tables::tableListEntry(3, "Small")), std::string::npos) << partly.out;
+    EXPECT_NE(partly.err.find("kova-list: salvage: table 'Big': page " + std::to_string(bigPage)), std::string::npos)
+        << partly.err;
+
+    // The catalog's definition zeroed: the normal opening fails, the salvage recovers the tables.
+    const std::string noCatalog = damagedCopy({test::DamageKind::ZeroPage, 2});
+    EXPECT_EQ(kovaList({noCatalog}).exitCode, 1);
+    const Outcome recovered = kovaList({"--salvage", "--", noCatalog});
+    EXPECT_EQ(recovered.exitCode, 4) << recovered.err;
+    EXPECT_NE(recovered.out.find(tables::tableListEntry(900, "Recovered table " + std::to_string(bigDefinition))),
+              std::string::npos)
+        << recovered.out;
+    EXPECT_NE(recovered.err.find("does not open normally"), std::string::npos) << recovered.err;
+
+    // Every definition of a user table zeroed: nothing can be read.
+    const std::uint32_t smallDefinition = pagesOf(sound, "Small").second;
+    const std::vector<std::uint8_t> noBig = test::damagedCopy(bytesOf(sound), {test::DamageKind::ZeroPage, bigDefinition});
+    const std::string nothing = (folder_ / "none.mdb").string();
+    writeBytes(nothing, test::damagedCopy(noBig, {test::DamageKind::ZeroPage, smallDefinition}));
+    const Outcome lost = kovaList({"--salvage", nothing});
+    EXPECT_EQ(lost.exitCode, 1) << lost.err;
+    EXPECT_EQ(lost.out, tables::uncountedTableListEntry("Big") + '\n' + tables::uncountedTableListEntry("Small") + '\n');
+
+    // Wrong lines and files that cannot be opened at all.
+    EXPECT_EQ(kovaList({"--salvage"}).exitCode, 2);
+    EXPECT_EQ(kovaList({"--salvage", sound.string(), "Big", "1"}).exitCode, 2);
+    EXPECT_EQ(kovaList({"--salvage", (folder_ / "missing.mdb").string()}).exitCode, 1);
+    writeBytes(folder_ / "text.mdb", std::vector<std::uint8_t>(10000, 'x'));
+    EXPECT_EQ(kovaList({"--salvage", (folder_ / "text.mdb").string()}).exitCode, 1);
 }
 
 } // namespace

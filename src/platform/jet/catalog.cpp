@@ -92,6 +92,29 @@ Catalog readCatalog(const ValueContext& context, const TableDef& def, TableCurso
     return catalog;
 }
 
+std::optional<CatalogEntry> tableEntryOf(const TableDef& def, const std::vector<Value>& values)
+{
+    // The value of the column named `name`, Null when the catalog has no such column.
+    const auto valueOf = [&](const char* name) -> Value {
+        for (std::size_t i = 0; i < def.columns.size() && i < values.size(); ++i)
+            if (def.columns[i].name == name)
+                return values[i];
+        return std::monostate{};
+    };
+    const auto kind = numberOf(valueOf("Type"));
+    if (kind != 1 && kind != 4 && kind != 6)
+        return std::nullopt;
+    CatalogEntry e;
+    e.type = static_cast<ObjectType>(kind);
+    e.name = textOf(valueOf("Name"));
+    e.id = static_cast<std::int32_t>(numberOf(valueOf("Id")));
+    e.flags = static_cast<std::uint32_t>(numberOf(valueOf("Flags")));
+    if (e.type != ObjectType::LocalTable)
+        e.link = std::make_shared<LinkSource>(
+            LinkSource{textOf(valueOf("Database")), textOf(valueOf("ForeignName")), textOf(valueOf("Connect"))});
+    return e;
+}
+
 std::vector<std::uint8_t> readCatalogProperties(const ValueContext& context, const TableDef& def,
                                                 TableCursor& cursor, RecordPlace place)
 {

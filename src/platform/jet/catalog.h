@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ inline constexpr std::uint32_t kCatalogPage = 2;
 // Every table and query entry: the records of `catalog` (the definition on page 2) through
 // `cursor`, their values read within the context's budgets.
 Catalog readCatalog(const ValueContext& context, const TableDef& catalog, TableCursor& cursor);
+
+// The table entry (types 1, 4 and 6) that a catalog record describes, from its values in the
+// order of the catalog's columns (`catalog`); nothing for a record of another kind. For a salvage
+// read, which reads the catalog's records on its own; the entry's place is left to the caller.
+std::optional<CatalogEntry> tableEntryOf(const TableDef& catalog, const std::vector<Value>& values);
 
 // The property blob (LvProp) of the catalog record at `place`, read through a cursor on the
 // catalog's pages: one row, wherever it lies. Empty when it has none.

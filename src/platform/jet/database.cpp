@@ -30,21 +30,29 @@ Database::Database(int fd, const std::filesystem::path& path, std::string_view p
 {
 }
 
-Database::Database(std::shared_ptr<PageFile> file, std::string_view password)
-    : file_(std::move(file)), walk_(std::make_shared<PageWalk>(*file_)), header_(readHeader(*file_, password)),
+Database::Database(std::shared_ptr<PageFile> file, std::string_view password, bool salvage)
+    : file_(std::move(file)), walk_(std::make_shared<PageWalk>(*file_)), header_(readHeader(*file_, password, !salvage)),
       pointed_(kPointedFactor * file_->heldSize() + kPointedSlack,
                "records point to the same rows or memos over and over, more than "
                    + std::to_string(kPointedFactor) + " times the file's size"),
       definitionPagesLeft_(2 * file_->heldPageCount()),
-      catalog_(readTableDef(*file_, format(), codePage(), kCatalogPage, definitionPagesLeft_)),
       complex_(file_->heldSize())
 {
-    // One budget for all entries: their texts lie in different records and long values.
-    Read read(*this);
-    TableCursor cursor = cursorOn(catalog_);
-    Catalog entries = readCatalog(read.context, catalog_, cursor);
-    tables_ = std::move(entries.tables);
-    queries_ = std::move(entries.queries);
+    try {
+        if (salvage)
+            checkCatalogPage(*file_);
+        catalog_ = readTableDef(*file_, format(), codePage(), kCatalogPage, definitionPagesLeft_);
+        // One budget for all entries: their texts lie in different records and long values.
+        Read read(*this);
+        TableCursor cursor = cursorOn(catalog_);
+        Catalog entries = readCatalog(read.context, catalog_, cursor);
+        tables_ = std::move(entries.tables);
+        queries_ = std::move(entries.queries);
+    } catch (const Error& e) {
+        if (!salvage)
+            throw;
+        catalogError_ = e;
+    }
 }
 
 std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)

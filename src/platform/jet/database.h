@@ -105,7 +105,10 @@ public:
     void renewPointedBudget() { pointed_.renew(); }
 
 private:
-    Database(std::shared_ptr<PageFile> file, std::string_view password);
+    // A salvage read (salvage.h) opens the file with `salvage` set: a catalog that cannot be read
+    // then leaves no tables and its error in catalogError_, where it would refuse the file.
+    friend class Salvage;
+    Database(std::shared_ptr<PageFile> file, std::string_view password, bool salvage = false);
 
     std::shared_ptr<const TableInfo> readTable(const CatalogEntry& entry);
     Row rowOf(const TableInfo& table, const RowData& data);
@@ -125,7 +128,8 @@ private:
     Header header_;
     ByteBudget pointed_;                // for what records reach through pointers, over all reads
     std::uint64_t definitionPagesLeft_; // for all definitions read, those that failed included
-    TableDef catalog_;
+    TableDef catalog_;                  // its page is 0 when a salvage read could not read it
+    std::optional<Error> catalogError_; // why the catalog cannot be read (salvage only)
     std::vector<CatalogEntry> tables_;
     std::vector<QueryEntry> queries_;
     std::vector<std::pair<std::int32_t, std::size_t>> byId_; // (Id, place in tables_), sorted; built by tableAt

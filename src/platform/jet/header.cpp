@@ -72,7 +72,7 @@ std::shared_ptr<const PageCodec> codecFor(const PageFile& file, Version version,
 
 } // namespace
 
-Header readHeader(PageFile& file, std::string_view password)
+Header readHeader(PageFile& file, std::string_view password, bool catalog)
 {
     const std::string name = "'" + file.path().string() + "'";
     if (file.fileSize() < kJet3Format.pageSize)
@@ -122,9 +122,15 @@ Header readHeader(PageFile& file, std::string_view password)
         throw Error(ErrorKind::Damaged, "The database " + name + " is truncated: it ends at byte "
                                             + std::to_string(file.fileSize()) + ", before its catalog (page 2).");
     file.setPageSize(format.pageSize, std::move(codec));
-    if (file.page(2).type() != 0x02)
-        throw Error(ErrorKind::Damaged, "The database " + name + " is damaged: its catalog is missing.");
+    if (catalog)
+        checkCatalogPage(file);
     return header;
+}
+
+void checkCatalogPage(PageFile& file)
+{
+    if (file.page(2).type() != 0x02)
+        throw Error(ErrorKind::Damaged, "The database '" + file.path().string() + "' is damaged: its catalog is missing.");
 }
 
 } // namespace kova::jet

@@ -29,7 +29,11 @@ struct Header {
 // of its pages once `password` is known to fit (an empty password is none). Nothing past page 0
 // is read before that. Raises NotADatabase, UnknownVersion, Password (none given),
 // WrongPassword, Encrypted (a scheme not read, or a damaged encryption header) or Damaged for a
-// file this engine must not read.
-Header readHeader(PageFile& file, std::string_view password = {});
+// file this engine must not read. With `catalog` false, the page of the catalog is not looked at
+// (a salvage read opens files whose catalog is gone, see checkCatalogPage).
+Header readHeader(PageFile& file, std::string_view password = {}, bool catalog = true);
+
+// Raises Damaged when page 2, where the catalog's definition always is, is no definition page.
+void checkCatalogPage(PageFile& file);
 
 } // namespace kova::jet

@@ -110,7 +110,7 @@ RowData TableCursor::row(RecordPlace place)
     for (std::uint16_t slot = 0; slot < data.slotCount(); ++slot) {
         if (!data.live(slot) || seen++ != place.inPage)
             continue;
-        return follow(page, *data.row(slot), slot);
+        return followRow(*file_, format_, tablePage_, page, *data.row(slot), slot);
     }
     damaged(page.number(), "a data page changed while it was read");
 }
@@ -121,10 +121,11 @@ RowData TableCursor::row(std::uint32_t pageIndex, std::uint16_t slot)
     DataPage data(page, format_);
     if (slot >= data.slotCount() || !data.live(slot))
         damaged(page.number(), "a record's slot holds no record");
-    return follow(page, *data.row(slot), slot);
+    return followRow(*file_, format_, tablePage_, page, *data.row(slot), slot);
 }
 
-RowData TableCursor::follow(Page page, RowSlot row, std::uint16_t slot) const
+RowData followRow(PageFile& file, const Format& format, std::uint32_t tablePage, Page page, RowSlot row,
+                  std::uint16_t slot)
 {
     // Follow an overflow pointer to the row's body; a few hops at most, never in a loop.
     bool moved = false;
@@ -133,12 +134,12 @@ RowData TableCursor::follow(Page page, RowSlot row, std::uint16_t slot) const
         if (hop == 8 || row.bytes.size() < 4)
             damaged(page.number(), "an overflow row cannot be followed");
         RowPointer at = RowPointer::from(row.bytes.u32(0));
-        if (!file_->valid(at.page))
+        if (!file.valid(at.page))
             damaged(page.number(), "an overflow row points outside the file");
-        page = file_->page(at.page);
-        if (page.type() != 0x01 || page.bytes().u32(4) != tablePage_)
+        page = file.page(at.page);
+        if (page.type() != 0x01 || page.bytes().u32(4) != tablePage)
             damaged(at.page, "an overflow row points to another table's page");
-        DataPage target(page, format_);
+        DataPage target(page, format);
         auto next = target.row(at.slot);
         if (!next)
             damaged(at.page, "an overflow row is missing");

@@ -40,6 +40,12 @@ struct TablePages {
     TablePages(PageFile& file, const Format& format, const TableDef& table);
 };
 
+// The record whose own slot `slot` on `page` holds `row`: the row itself, or the body that its
+// overflow pointers lead to (a few hops at most, each to a data page of the table defined on
+// `tablePage`). Raises Damaged when the pointers cannot be followed.
+RowData followRow(PageFile& file, const Format& format, std::uint32_t tablePage, Page page, RowSlot row,
+                  std::uint16_t slot);
+
 // Where a record lies: the index of its page in the table's page list, and its ordinal among
 // that page's live slots. Reading a record by its place reads that one page.
 struct RecordPlace {
@@ -72,8 +78,6 @@ public:
 private:
     std::uint16_t liveCount(std::size_t pageIndex);
     Page pageAt(std::uint32_t pageIndex) const;
-    // The record whose own slot on `page` is `row`, through its overflow pointers.
-    RowData follow(Page page, RowSlot row, std::uint16_t slot) const;
 
     std::shared_ptr<PageFile> file_;
     const Format& format_;

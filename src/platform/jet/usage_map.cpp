@@ -3,13 +3,15 @@
 #include "platform/jet/data_page.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kova::jet {
 namespace {
 
 // The pages whose bits are set, bit k of byte j standing for page first + 8j + k, among the
 // pages that the file holds: the bits of pages past its end or in its holes are not looked at.
-void addBits(Bytes bitmap, std::uint64_t first, const std::vector<PageSpan>& held, std::vector<std::uint32_t>& pages)
+void addBits(Bytes bitmap, std::uint64_t first, const std::vector<PageSpan>& held, std::vector<std::uint32_t>& pages,
+             std::size_t limit)
 {
     const std::uint64_t end = first + 8 * std::uint64_t{bitmap.size()};
     auto span = std::upper_bound(held.begin(), held.end(), first,
@@ -23,16 +25,33 @@ void addBits(Bytes bitmap, std::uint64_t first, const std::vector<PageSpan>& hel
                 page = first + (bit / 8 + 1) * 8;
                 continue;
             }
-            if ((byte >> (bit % 8)) & 1 && page > 0)
+            if ((byte >> (bit % 8)) & 1 && page > 0) {
+                if (pages.size() == limit)
+                    damaged(bitmap.page(), "usage maps list more pages than the file holds");
                 pages.push_back(static_cast<std::uint32_t>(page));
+            }
             ++page;
         }
     }
 }
 
+// The bits set for pages at or past `count`.
+std::uint64_t bitsFrom(Bytes bitmap, std::uint64_t first, std::uint64_t count)
+{
+    std::uint64_t n = 0;
+    const std::uint64_t end = first + 8 * std::uint64_t{bitmap.size()};
+    for (std::uint64_t page = std::max(first, count); page < end;) {
+        const std::uint64_t bit = page - first;
+        n += std::popcount(static_cast<unsigned>(bitmap.u8(static_cast<std::size_t>(bit / 8)) >> (bit % 8)));
+        page += 8 - bit % 8;
+    }
+    return n;
+}
+
 } // namespace
 
-std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, std::uint32_t pointer)
+std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, std::uint32_t pointer, std::size_t limit,
+                                        std::uint64_t* pastEnd)
 {
     RowPointer at = RowPointer::from(pointer);
     if (!file.valid(at.page))
@@ -50,7 +69,9 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, st
     case 0x00:
         if (map.size() < 5)
             damaged(at.page, "an inline usage map is too short");
-        addBits(map.from(5), map.u32(1), held, pages);
+        addBits(map.from(5), map.u32(1), held, pages, limit);
+        if (pastEnd)
+            *pastEnd += bitsFrom(map.from(5), map.u32(1), count);
         break;
     case 0x01: {
         // Entry m covers pages from m * perPage on, so only the entries below the page count
@@ -65,7 +86,9 @@ std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, st
             Page page = file.page(static_cast<std::uint32_t>(bitmapPage));
             if (page.type() != 0x05)
                 damaged(page.number(), "a usage map page was expected");
-            addBits(page.bytes().from(4), m * perPage, held, pages);
+            addBits(page.bytes().from(4), m * perPage, held, pages, limit);
+            if (pastEnd)
+                *pastEnd += bitsFrom(page.bytes().from(4), m * perPage, count);
         }
         break;
     }

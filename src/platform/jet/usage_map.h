@@ -10,13 +10,18 @@
 #include "platform/jet/format.h"
 #include "platform/jet/page_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace kova::jet {
 
 // The pages that the map at row pointer `pointer` lists, ascending, each below the page count,
-// held by the file (not in a hole of a sparse file) and each once. Raises Damaged when the map row cannot be found or has an unknown type.
-std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, std::uint32_t pointer);
+// held by the file (not in a hole of a sparse file) and each once. Raises Damaged when the map row
+// cannot be found or has an unknown type, or when it lists more than `limit` pages (a salvage
+// read bounds what all the maps of a file list together). `pastEnd`, when given, receives the
+// number of pages that the map's bitmaps list at or past the page count: pages of a file cut short.
+std::vector<std::uint32_t> readUsageMap(PageFile& file, const Format& format, std::uint32_t pointer,
+                                        std::size_t limit = SIZE_MAX, std::uint64_t* pastEnd = nullptr);
 
 } // namespace kova::jet
