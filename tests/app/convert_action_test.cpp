@@ -149,7 +149,8 @@ TEST_F(ConvertDatabase, MakesAVerifiedFileWithEveryTable)
         EXPECT_TRUE(messages.details[0].contains(QString::fromStdString(name + ": " + count + " records written, " + count + " verified")))
             << messages.details[0].toStdString();
     }
-    EXPECT_EQ(messages.texts[0], QString("The database was converted into \"%1\" and verified: %2 tables and %3 records read "
+    // Its first line; what could not be kept follows (the next test).
+    EXPECT_EQ(messages.texts[0].section('\n', 0, 0), QString("The database was converted into \"%1\" and verified: %2 tables and %3 records read "
                                          "back as they were written.")
                                      .arg(QString::fromStdString(target.string()))
                                      .arg(tables)
