@@ -20,20 +20,6 @@ std::string folded(std::string_view name)
     return key;
 }
 
-// PostgreSQL cuts longer names to this many bytes (NAMEDATALEN - 1).
-constexpr std::size_t kPostgresNameBytes = 63;
-
-// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
-std::string cutName(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
-}
-
 // Names already taken in one name space of the target, compared as the target compares
 // identifiers: without regard to the case of ASCII letters.
 class Names {
@@ -487,6 +473,17 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
     }
     planViews(queries, tableNames, dialect, plan);
     return plan;
+}
+
+// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
+std::string cutName(const std::string& name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return name.substr(0, end);
 }
 
 } // namespace kova::convert

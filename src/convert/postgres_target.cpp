@@ -20,30 +20,17 @@ namespace {
 
 using Kind = PostgresTarget::ColumnKind;
 
-// PostgreSQL cuts longer names to this many bytes (NAMEDATALEN - 1).
-constexpr std::size_t kNameBytes = 63;
 // COPY data is sent in pieces of about this size.
 constexpr std::size_t kCopyPiece = 256 * 1024;
-
-// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
-std::string cutName(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
-}
 
 // `wanted` within PostgreSQL's limit, or when that is in `taken`, `wanted_2`, `wanted_3`, ...;
 // the name given is added to `taken`.
 std::string claimName(std::set<std::string>& taken, const std::string& wanted)
 {
-    std::string name = cutName(wanted, kNameBytes);
+    std::string name = cutName(wanted, kPostgresNameBytes);
     for (int n = 2; taken.contains(name); ++n) {
         const std::string suffix = '_' + std::to_string(n);
-        name = cutName(wanted, kNameBytes - suffix.size()) + suffix;
+        name = cutName(wanted, kPostgresNameBytes - suffix.size()) + suffix;
     }
     taken.insert(name);
     return name;
@@ -309,7 +296,7 @@ PostgresTarget::PostgresTarget(const std::string& connection, const std::string&
 {
     if (schema.empty())
         throw PostgresError("The schema's name is empty");
-    if (schema.size() > kNameBytes)
+    if (schema.size() > kPostgresNameBytes)
         throw PostgresError("The schema name \"" + schema + "\" is longer than the 63 bytes of a PostgreSQL name; give a shorter one with --schema");
     if (schema.find('\0') != std::string::npos)
         throw PostgresError("The schema name holds a NUL character, which PostgreSQL names cannot");
