@@ -69,6 +69,10 @@ void BackgroundWork::threadEnded()
     thread_ = nullptr;
     report_ = nullptr;
     if (progress_) {
+        // The dialog shows itself once its minimum duration has passed, unless reset: work that
+        // ended sooner would else bring it up over the message that follows, whose own event
+        // loop runs before the dialog is deleted.
+        progress_->reset();
         progress_->hide();
         progress_->deleteLater();
         progress_ = nullptr;

@@ -157,6 +157,25 @@ TEST_F(ConvertDatabase, MakesAVerifiedFileWithEveryTable)
                                      .arg(records));
 }
 
+// A conversion that ends before its progress dialog was due: while the person reads the final
+// message (a modal box, with its own event loop), the dialog stays away.
+TEST_F(ConvertDatabase, AQuickConversionLeavesNoProgressDialogOverItsMessage)
+{
+    drive.copy("jet4/jackcess-testV2000.mdb", "data/a.mdb");
+    list("data\\a.mdb");
+    bool progressShown = false;
+    messages.onShow = [&](const QString&) {
+        QEventLoop reading;
+        QTimer::singleShot(1000, &reading, &QEventLoop::quit);
+        reading.exec();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            progressShown = progressShown || (qobject_cast<QProgressDialog*>(widget) && widget->isVisible());
+    };
+    convertThroughMenu(drive.root() / "data" / "a.sqlite");
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_FALSE(progressShown);
+}
+
 // Renames and what could not be kept are counted in the message and listed in its details; the
 // file is still made.
 TEST_F(ConvertDatabase, RenamesAreCountedAndListed)
