@@ -16,8 +16,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -31,7 +33,9 @@ struct TerminalRun {
 };
 
 // kova-convert with standard error on the far end of a pseudo-terminal that passes bytes through
-// as they are (no line-break translation), read until the program ends.
+// as they are (no line-break translation), read until the program ends. The program is held
+// (SIGSTOP) for a while once it works, so that the run lasts over the second after which the line
+// of progress shows, however fast the build and the machine.
 TerminalRun convertOnTerminal(const std::vector<std::string>& arguments)
 {
     int master = -1;
@@ -55,6 +59,12 @@ TerminalRun convertOnTerminal(const std::vector<std::string>& arguments)
         ::_exit(127);
     }
     ::close(slave);
+    std::thread hold([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        ::kill(pid, SIGCONT);
+    });
     TerminalRun run;
     char buffer[4096];
     for (;;) {
@@ -67,6 +77,7 @@ TerminalRun convertOnTerminal(const std::vector<std::string>& arguments)
             break; // EIO once the program's end closed the terminal's far end
     }
     ::close(master);
+    hold.join(); // before waitpid, so that the process id is still the program's
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
