@@ -3,6 +3,7 @@
 
 #include "convert/pg_connection.h"
 #include "export_run.h"
+#include "exported_records.h"
 #include "generated_file.h"
 #include "support/postgres_server.h"
 #include "support/scratch.h"
@@ -26,6 +27,8 @@ using kova::generator::ColumnKind;
 using kova::generator::TableDescription;
 using kova::generator::test::GeneratedFile;
 using kova::test::PostgresServer;
+using kova::convert::test::exportedRecords;
+using kova::convert::test::recordsWithoutRow;
 using kova::test::ScratchFolder;
 using kova::test::sharedPostgresServer;
 namespace fs = std::filesystem;
@@ -42,18 +45,6 @@ Outcome convert(std::vector<std::string> arguments)
 std::vector<PgRow> rows(const std::string& connection, const std::string& sql)
 {
     return PgConnection(connection).query(sql);
-}
-
-// What kova-export writes as JSON Lines for `table`.
-std::vector<Json> exported(const fs::path& database, const std::string& table)
-{
-    const Outcome outcome = run({.arguments = {"--format", "jsonl", database.string(), table}});
-    EXPECT_EQ(exitCode(outcome), 0) << outcome.err;
-    std::vector<Json> records;
-    std::istringstream lines(outcome.out);
-    for (std::string line; std::getline(lines, line);)
-        records.push_back(Json::parse(line));
-    return records;
 }
 
 // One PostgreSQL value, by its type, as the JSON value kova-export writes. The SELECT gives
@@ -110,23 +101,20 @@ TEST(Values, AsKovaExportWritesThem)
             select += (select.empty() ? "" : ", ") + expression;
         }
         const std::vector<PgRow> stored = connection.query("SELECT " + select + " FROM " + table);
-        const std::vector<Json> records = exported(file, c.table);
+        const std::vector<Json> records = exportedRecords(file, c.table);
         ASSERT_EQ(stored.size(), records.size()) << c.file;
         ASSERT_FALSE(stored.empty()) << c.file;
         // Each exported record matches a row of its own, in whatever order they come.
-        std::vector<bool> used(stored.size());
-        for (const Json& record : records) {
-            bool found = false;
-            for (std::size_t r = 0; r < stored.size() && !found; ++r) {
-                if (used[r] || stored[r].size() != record.size())
-                    continue;
-                bool same = true;
-                for (std::size_t i = 0; i < columns.size() && same; ++i)
-                    same = sameValue(*columns[i][1], stored[r][i], record.at(*columns[i][0]));
-                found = used[r] = same;
-            }
-            EXPECT_TRUE(found) << c.file << ": no row in PostgreSQL holds " << record.dump();
-        }
+        const auto holds = [&](std::size_t r, const Json& record) {
+            if (stored[r].size() != record.size())
+                return false;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                if (!sameValue(*columns[i][1], stored[r][i], record.at(*columns[i][0])))
+                    return false;
+            return true;
+        };
+        for (const Json& record : recordsWithoutRow(records, stored.size(), holds))
+            ADD_FAILURE() << c.file << ": no row in PostgreSQL holds " << record.dump();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "export/exact_text.h"
 #include "export_run.h"
+#include "exported_records.h"
 #include "sqlite_file.h"
 #include "support/scratch.h"
 
@@ -18,6 +19,8 @@
 namespace {
 
 using namespace kova::exporting::test;
+using kova::convert::test::exportedRecords;
+using kova::convert::test::recordsWithoutRow;
 using kova::convert::test::SqliteFile;
 using kova::test::ScratchFolder;
 namespace fs = std::filesystem;
@@ -192,18 +195,6 @@ TEST(Views, QueriesThatWouldChangeMeaningAreNoViews)
     EXPECT_NE(reason.find("DISTINCT"), std::string::npos) << document.dump();
 }
 
-// What kova-export writes as JSON Lines for `table`, each record's values by field name.
-std::vector<Json> exported(const fs::path& database, const std::string& table)
-{
-    const Outcome outcome = run({.arguments = {"--format", "jsonl", database.string(), table}});
-    EXPECT_EQ(exitCode(outcome), 0) << outcome.err;
-    std::vector<Json> records;
-    std::istringstream lines(outcome.out);
-    for (std::string line; std::getline(lines, line);)
-        records.push_back(Json::parse(line));
-    return records;
-}
-
 // One SQLite value as the JSON value kova-export writes: the same text, number, truth value or
 // Base64 of the bytes, and the JSON of attachments and multi-value fields parsed.
 bool sameValue(const SqliteFile::Value& stored, const Json& value)
@@ -245,7 +236,7 @@ TEST(Values, AsKovaExportWritesThem)
         const ScratchFolder folder;
         const fs::path target = folder / "out.sqlite";
         ASSERT_EQ(exitCode(convert({"--tables", c.table, database.string(), target.string()})), 0) << c.file;
-        const std::vector<Json> records = exported(database, c.table);
+        const std::vector<Json> records = exportedRecords(database, c.table);
         const SqliteFile file(target);
         char* select = sqlite3_mprintf("SELECT * FROM \"%w\"", c.table);
         const std::vector<std::vector<SqliteFile::Value>> rows = file.values(select);
@@ -255,19 +246,16 @@ TEST(Values, AsKovaExportWritesThem)
         ASSERT_FALSE(rows.empty()) << c.file;
         // The rows in any order (a table keyed by an integer comes back in key order): each
         // exported record matches a row of its own.
-        std::vector<bool> used(rows.size());
-        for (const Json& record : records) {
-            bool found = false;
-            for (std::size_t r = 0; r < rows.size() && !found; ++r) {
-                if (used[r] || rows[r].size() != record.size())
-                    continue;
-                bool same = true;
-                for (std::size_t column = 0; column < names.size() && same; ++column)
-                    same = sameValue(rows[r][column], record.at(names[column]));
-                found = used[r] = same;
-            }
-            EXPECT_TRUE(found) << c.file << ": no row of the SQLite file holds " << record.dump();
-        }
+        const auto holds = [&](std::size_t r, const Json& record) {
+            if (rows[r].size() != record.size())
+                return false;
+            for (std::size_t column = 0; column < names.size(); ++column)
+                if (!sameValue(rows[r][column], record.at(names[column])))
+                    return false;
+            return true;
+        };
+        for (const Json& record : recordsWithoutRow(records, rows.size(), holds))
+            ADD_FAILURE() << c.file << ": no row of the SQLite file holds " << record.dump();
     }
 }
 
