@@ -195,48 +195,4 @@ std::vector<PgRow> PgConnection::query(const std::string& sql, const std::vector
     return rows;
 }
 
-void PgConnection::forEachRow(const std::string& sql, const std::function<void(PgRowView row)>& take)
-{
-    if (PQsendQuery(connection_, sql.c_str()) != 1)
-        check(connection_, nullptr, PGRES_TUPLES_OK, sql);
-    if (PQsetSingleRowMode(connection_) != 1) {
-        while (PGresult* result = PQgetResult(connection_))
-            PQclear(result);
-        throw PostgresError("PostgreSQL could not run \"" + statementText(sql) + "\" one row at a time");
-    }
-    std::vector<std::optional<std::string_view>> values;
-    Result failure;
-    try {
-        while (Result result{PQgetResult(connection_)}) {
-            if (PQresultStatus(result.get()) == PGRES_SINGLE_TUPLE) {
-                const int columns = PQnfields(result.get());
-                values.clear();
-                for (int column = 0; column < columns; ++column) {
-                    if (PQgetisnull(result.get(), 0, column))
-                        values.emplace_back();
-                    else
-                        values.emplace_back(std::string_view(PQgetvalue(result.get(), 0, column),
-                                                             static_cast<std::size_t>(PQgetlength(result.get(), 0, column))));
-                }
-                take(values);
-            } else if (PQresultStatus(result.get()) != PGRES_TUPLES_OK && !failure) {
-                failure = std::move(result);
-            }
-        }
-    } catch (...) {
-        // The rest of the result is not wanted: the server stops sending it, and what it sent
-        // already is read and dropped, so that the connection takes the next statement.
-        if (PGcancel* cancel = PQgetCancel(connection_)) {
-            char message[256];
-            PQcancel(cancel, message, sizeof message);
-            PQfreeCancel(cancel);
-        }
-        while (PGresult* result = PQgetResult(connection_))
-            PQclear(result);
-        throw;
-    }
-    if (failure)
-        check(connection_, failure.get(), PGRES_TUPLES_OK, sql);
-}
-
 } // namespace kova::convert

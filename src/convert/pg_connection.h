@@ -4,9 +4,7 @@
 // quoteIdentifier. Every failure raises PostgresError with the server's message; the password
 // of a connection string never appears in one.
 
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +16,6 @@ namespace kova::convert {
 // A parameter or a value read back: text in PostgreSQL's text form, or no value (SQL NULL).
 using PgValue = std::optional<std::string>;
 using PgRow = std::vector<PgValue>;
-// A row handed on as it arrives: each value's text, pointing into the row's own memory, or none.
-using PgRowView = std::span<const std::optional<std::string_view>>;
 
 class PgConnection {
 public:
@@ -41,10 +37,6 @@ public:
     void execute(const std::string& sql);
     // Runs one statement with $1, $2 ... bound to `parameters`, and gives the rows it returned.
     std::vector<PgRow> query(const std::string& sql, const std::vector<PgValue>& parameters = {});
-    // Runs one statement without parameters and hands its rows to `take` one at a time, as the
-    // server sends them, so that a result of any size takes the memory of one row. When `take`
-    // raises, the statement is cancelled on the server and the exception passes on.
-    void forEachRow(const std::string& sql, const std::function<void(PgRowView row)>& take);
 
     // The connection for the COPY stream and the transaction beside it in this folder.
     pg_conn* native() const { return connection_; }

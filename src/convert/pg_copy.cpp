@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace kova::convert {
 
@@ -20,8 +22,8 @@ void appendBigEndian(std::string& out, std::uint32_t value, int bytes)
         out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// Reads the results that end a COPY and raises the server's failure, if any.
-long long copyResult(pg_conn* connection, const std::string& statement)
+// Reads the results that end a COPY and raises the server's failure, if any, after `failed`.
+long long copyResult(pg_conn* connection, const std::string& failed)
 {
     long long rows = 0;
     std::string failure;
@@ -41,7 +43,7 @@ long long copyResult(pg_conn* connection, const std::string& statement)
         PQclear(result);
     }
     if (!failure.empty())
-        throw PostgresError("PostgreSQL refused the data of \"" + statement + "\": " + failure, sqlState);
+        throw PostgresError(failed + ": " + failure, sqlState);
     return rows;
 }
 
@@ -94,7 +96,136 @@ long long PgCopy::finish()
     if (PQputCopyEnd(connection_.native(), nullptr) != 1)
         throw PostgresError("PostgreSQL connection failed while ending \"" + statement_ +
                             "\": " + lastServerMessage(connection_.native()));
-    return copyResult(connection_.native(), statement_);
+    return copyResult(connection_.native(), "PostgreSQL refused the data of \"" + statement_ + '"');
+}
+
+void copyOut(PgConnection& connection, const std::string& select, const std::function<void(CopyRowView row)>& take)
+{
+    pg_conn* native = connection.native();
+    const std::string statement = "COPY (" + select + ") TO STDOUT";
+    PGresult* start = PQexec(native, statement.c_str());
+    if (start == nullptr || PQresultStatus(start) != PGRES_COPY_OUT) {
+        std::string message = lastServerMessage(native);
+        std::string sqlState;
+        if (start != nullptr) {
+            if (const char* state = PQresultErrorField(start, PG_DIAG_SQLSTATE))
+                sqlState = state;
+            if (const char* primary = PQresultErrorField(start, PG_DIAG_MESSAGE_PRIMARY))
+                message = primary;
+        }
+        PQclear(start);
+        throw PostgresError("PostgreSQL could not run \"" + statement + "\": " + message, sqlState);
+    }
+    PQclear(start);
+
+    struct BufferFree {
+        void operator()(char* buffer) const { PQfreemem(buffer); }
+    };
+    std::string scratch;
+    std::vector<std::optional<std::string_view>> fields;
+    try {
+        for (;;) {
+            char* data = nullptr;
+            // Each call gives one whole row, newline included.
+            const int size = PQgetCopyData(native, &data, 0);
+            const std::unique_ptr<char, BufferFree> row(data);
+            if (size == -1)
+                break;
+            if (size < 0)
+                throw PostgresError("PostgreSQL connection failed while reading \"" + statement + "\": " + lastServerMessage(native));
+            std::string_view line(data, static_cast<std::size_t>(size));
+            if (!line.empty() && line.back() == '\n')
+                line.remove_suffix(1);
+            if (!splitCopyTextRow(line, scratch, fields))
+                throw PostgresError("PostgreSQL sent a row of \"" + statement + "\" that is not in COPY's text form");
+            take(fields);
+        }
+    } catch (...) {
+        // The rest of the rows are not wanted: the server stops sending them, and what it sent
+        // already is read and dropped, so that the connection takes the next statement.
+        if (PGcancel* cancel = PQgetCancel(native)) {
+            char message[256];
+            PQcancel(cancel, message, sizeof message);
+            PQfreeCancel(cancel);
+        }
+        char* data = nullptr;
+        while (PQgetCopyData(native, &data, 0) >= 0)
+            PQfreemem(std::exchange(data, nullptr));
+        while (PGresult* result = PQgetResult(native))
+            PQclear(result);
+        throw;
+    }
+    copyResult(native, "PostgreSQL could not run \"" + statement + '"');
+}
+
+bool splitCopyTextRow(std::string_view row, std::string& scratch, std::vector<std::optional<std::string_view>>& fields)
+{
+    fields.clear();
+    scratch.clear();
+    // An unescaped value is never longer than its escaped text, so views into `scratch` stay valid.
+    scratch.reserve(row.size());
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    const auto hexValue = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(row.find('\t', start), row.size());
+        const std::string_view field = row.substr(start, end - start);
+        if (field == "\\N") {
+            fields.emplace_back();
+        } else if (field.find('\\') == std::string_view::npos) {
+            fields.emplace_back(field);
+        } else {
+            const std::size_t begin = scratch.size();
+            for (std::size_t i = 0; i < field.size(); ++i) {
+                if (field[i] != '\\') {
+                    scratch += field[i];
+                    continue;
+                }
+                if (++i == field.size())
+                    return false;
+                const char c = field[i];
+                switch (c) {
+                case 'b': scratch += '\b'; break;
+                case 'f': scratch += '\f'; break;
+                case 'n': scratch += '\n'; break;
+                case 'r': scratch += '\r'; break;
+                case 't': scratch += '\t'; break;
+                case 'v': scratch += '\v'; break;
+                case 'x':
+                    if (i + 1 < field.size() && hexValue(field[i + 1]) >= 0) {
+                        int value = hexValue(field[++i]);
+                        if (i + 1 < field.size() && hexValue(field[i + 1]) >= 0)
+                            value = value * 16 + hexValue(field[++i]);
+                        scratch += static_cast<char>(value);
+                    } else {
+                        scratch += 'x';
+                    }
+                    break;
+                default:
+                    if (octal(c)) {
+                        int value = c - '0';
+                        for (int digits = 1; digits < 3 && i + 1 < field.size() && octal(field[i + 1]); ++digits)
+                            value = value * 8 + (field[++i] - '0');
+                        scratch += static_cast<char>(value & 0xFF);
+                    } else {
+                        scratch += c;
+                    }
+                }
+            }
+            fields.emplace_back(std::string_view(scratch).substr(begin));
+        }
+        if (end == row.size())
+            return true;
+        start = end + 1;
+    }
 }
 
 void appendCopyTextRow(std::string& out, std::span<const CopyField> fields)

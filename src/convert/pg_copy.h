@@ -1,12 +1,15 @@
 #pragma once
-// Rows streamed into a table with COPY ... FROM STDIN, and the two forms of COPY data: the text
-// form, where every value is escaped so that no tab, newline or backslash in it ends its field or
-// row, and the binary form's framing around values already in PostgreSQL's binary forms.
+// Rows streamed into a table with COPY ... FROM STDIN and out of a query with COPY ... TO STDOUT,
+// and the two forms of COPY data: the text form, where every value is escaped so that no tab,
+// newline or backslash in it ends its field or row, and the binary form's framing around values
+// already in PostgreSQL's binary forms.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kova::convert {
 
@@ -35,6 +38,18 @@ private:
     std::string statement_;
     bool open_ = true;
 };
+
+// Runs `select` as "COPY (select) TO STDOUT" and hands its rows to `take` one at a time, each
+// value's text (unescaped) or none for SQL NULL, pointing into memory that lives until `take`
+// returns; a result of any size takes the memory of one row. When `take` raises, the statement is
+// cancelled on the server and the exception passes on. Raises PostgresError when the server
+// fails or sends a row that is not in COPY's text form.
+using CopyRowView = std::span<const std::optional<std::string_view>>;
+void copyOut(PgConnection& connection, const std::string& select, const std::function<void(CopyRowView row)>& take);
+
+// Splits one row of COPY's text form (without its newline) into `fields`, unescaping into
+// `scratch` where a value holds an escape; false when the row is not in that form.
+bool splitCopyTextRow(std::string_view row, std::string& scratch, std::vector<std::optional<std::string_view>>& fields);
 
 // Appends one row in COPY's text form (tab between fields, newline at the end, \N for no
 // value). A text value cannot hold a NUL character: one raises PostgresError.

@@ -7,8 +7,6 @@
 #include "export/exact_text.h"
 #include "platform/dao/field_type.h"
 
-#include <libpq-fe.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -257,14 +255,19 @@ void readValue(Kind kind, std::string_view text, StoredValue& out)
         }
         return;
     case Kind::Bytea:
-        // The text of a value read back ends in the NUL that libpq puts behind every value.
-        if (text.starts_with("\\x")) {
-            std::size_t length = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text.data()), &length);
-            if (bytes == nullptr)
-                throw std::bad_alloc();
-            out.own.assign(reinterpret_cast<const char*>(bytes), length);
-            PQfreemem(bytes);
+        // \x and two hex digits a byte, as bytea_output 'hex' writes it.
+        if (text.starts_with("\\x") && text.size() % 2 == 0) {
+            const auto digit = [](char c) {
+                return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            };
+            out.own.clear();
+            for (std::size_t i = 2; i < text.size(); i += 2) {
+                const int high = digit(text[i]);
+                const int low = digit(text[i + 1]);
+                if (high < 0 || low < 0)
+                    return;
+                out.own += static_cast<char>(high * 16 + low);
+            }
             out.kind = K::Blob;
             out.bytes = out.own;
         }
@@ -643,7 +646,7 @@ void PostgresTarget::readBack(const Table& table, const RecordReader& read)
     for (std::size_t i = 0; i < table.columns.size(); ++i)
         statement += (i == 0 ? "" : ", ") + quoted(table.columns[i].name);
     std::vector<StoredValue> record(table.columns.size());
-    connection_->forEachRow(statement + " FROM " + qualified(table.name), [&](PgRowView row) {
+    copyOut(*connection_, statement + " FROM " + qualified(table.name), [&](CopyRowView row) {
         for (std::size_t i = 0; i < record.size(); ++i) {
             if (i >= row.size() || !row[i])
                 record[i].kind = StoredValue::Kind::Null;

@@ -1,5 +1,6 @@
-// COPY ... FROM STDIN: the text form's escaping, which keeps every value inside its field, and
-// rows streamed into the private server in the text and the binary form and read back exactly.
+// COPY ... FROM STDIN and TO STDOUT: the text form's escaping, which keeps every value inside its
+// field, and rows streamed into the private server in the text and the binary form and read back
+// exactly.
 
 #include "convert/pg_connection.h"
 #include "convert/pg_copy.h"
@@ -8,6 +9,8 @@
 #include "support/postgres_server.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace kova::convert {
 namespace {
@@ -67,6 +70,64 @@ TEST(PostgresCopyText, RowsArriveExactly)
     for (const auto& [first, second] : values)
         expected.push_back({first, second});
     EXPECT_EQ(connection.query("SELECT \"first value\", second FROM \"a table\" ORDER BY id"), expected);
+
+    // And out again through COPY TO, unescaped to the same values.
+    std::vector<PgRow> copied;
+    copyOut(connection, "SELECT \"first value\", second FROM \"a table\" ORDER BY id", [&](CopyRowView row) {
+        PgRow values;
+        for (const auto& value : row)
+            values.push_back(value ? PgValue(std::string(*value)) : std::nullopt);
+        copied.push_back(std::move(values));
+    });
+    EXPECT_EQ(copied, expected);
+}
+
+TEST(PostgresCopyText, RowsSplitIntoTheirValues)
+{
+    using Fields = std::vector<std::optional<std::string>>;
+    struct Case {
+        std::string_view row;
+        std::optional<Fields> fields; // none: not a row in the text form
+    };
+    const std::vector<Case> cases{
+        {"a\tb", Fields{"a", "b"}},
+        {"\\N\t\t\\\\N", Fields{std::nullopt, "", "\\N"}},
+        {"", Fields{""}},
+        {"\\b\\f\\n\\r\\t\\v\\\\", Fields{"\b\f\n\r\t\v\\"}},
+        {"\\101\\0\\7x\\1010", Fields{std::string("A\0\7x" "A0", 6)}},
+        {"\\x41\\x4g\\xg\\q", Fields{"A\x04gxgq"}},
+        {"\\777", Fields{"\xff"}},
+        {"ends in\\", std::nullopt},
+        {"a\tends in\\\tc", std::nullopt},
+    };
+    std::string scratch;
+    std::vector<std::optional<std::string_view>> split;
+    for (const Case& c : cases) {
+        const bool valid = splitCopyTextRow(c.row, scratch, split);
+        ASSERT_EQ(valid, c.fields.has_value()) << c.row;
+        if (!valid)
+            continue;
+        Fields fields;
+        for (const auto& field : split)
+            fields.push_back(field ? std::optional<std::string>(std::string(*field)) : std::nullopt);
+        EXPECT_EQ(fields, *c.fields) << c.row;
+    }
+}
+
+TEST(PostgresCopy, ACopyOutStoppedHalfWayLeavesTheConnectionUsable)
+{
+    PgConnection connection(sharedPostgresServer().freshDatabase());
+    int seen = 0;
+    EXPECT_THROW(copyOut(connection, "SELECT g, repeat('x', 1000) FROM generate_series(1, 200000) g",
+                         [&](CopyRowView) {
+                             if (++seen == 10)
+                                 throw std::runtime_error("enough");
+                         }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(connection.query("SELECT 1"), (std::vector<PgRow>{{"1"}}));
+    EXPECT_THROW(copyOut(connection, "SELECT * FROM missing", [](CopyRowView) {}), PostgresError);
+    EXPECT_EQ(connection.query("SELECT 2"), (std::vector<PgRow>{{"2"}}));
 }
 
 TEST(PostgresCopyBinary, RowsArriveExactly)
