@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -230,6 +231,12 @@ bool splitCopyTextRow(std::string_view row, std::string& scratch, std::vector<st
 
 void appendCopyTextRow(std::string& out, std::span<const CopyField> fields)
 {
+    static constexpr auto kNeedsEscape = [] {
+        std::array<bool, 256> needs{};
+        for (unsigned char c : {'\\', '\t', '\n', '\r', '\0'})
+            needs[c] = true;
+        return needs;
+    }();
     bool first = true;
     for (const CopyField& field : fields) {
         if (!first)
@@ -239,15 +246,23 @@ void appendCopyTextRow(std::string& out, std::span<const CopyField> fields)
             out += "\\N";
             continue;
         }
-        for (char c : *field) {
-            switch (c) {
+        // The runs between characters that need an escape go across whole.
+        std::string_view rest = *field;
+        for (;;) {
+            std::size_t special = 0;
+            while (special < rest.size() && !kNeedsEscape[static_cast<unsigned char>(rest[special])])
+                ++special;
+            out.append(rest.substr(0, special));
+            if (special == rest.size())
+                break;
+            switch (rest[special]) {
             case '\\': out += "\\\\"; break;
             case '\t': out += "\\t"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
-            case '\0': throw PostgresError("A text value holds a NUL character, which PostgreSQL text cannot hold");
-            default: out += c;
+            default: throw PostgresError("A text value holds a NUL character, which PostgreSQL text cannot hold");
             }
+            rest.remove_prefix(special + 1);
         }
     }
     out += '\n';

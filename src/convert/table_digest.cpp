@@ -3,15 +3,16 @@
 #include <nettle/sha2.h>
 
 #include <bit>
-#include <cstring>
 
 namespace kova::convert {
 namespace {
 
 void appendWord(std::string& out, std::uint64_t word)
 {
+    char bytes[8];
     for (int i = 0; i < 8; ++i)
-        out += static_cast<char>((word >> (8 * i)) & 0xFF);
+        bytes[i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+    out.append(bytes, sizeof bytes);
 }
 
 std::uint64_t wordAt(const std::uint8_t* bytes)

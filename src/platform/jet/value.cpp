@@ -4,7 +4,6 @@
 #include "platform/jet/text.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace kova::jet {
 namespace {
@@ -170,11 +169,18 @@ Value readValue(const ValueContext& context, const Row& row, const Column& colum
 
 std::string guidText(const Guid& guid)
 {
-    const auto& g = guid.bytes;
-    char text[39];
-    std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14],
-                  g[15]);
+    // The first three groups are little-endian numbers, the last two bytes in their order.
+    static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "{00000000-0000-0000-0000-000000000000}";
+    std::size_t at = 1;
+    for (int i = 0; i < 16; ++i) {
+        if (text[at] == '-')
+            ++at;
+        const std::uint8_t byte = guid.bytes[static_cast<std::size_t>(kOrder[i])];
+        text[at++] = kDigits[byte >> 4];
+        text[at++] = kDigits[byte & 0x0F];
+    }
     return text;
 }
 
