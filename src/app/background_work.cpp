@@ -2,10 +2,40 @@
 
 #include <QLabel>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
 namespace kova::app {
+namespace {
+
+// Puts `dialog` beside `window` (to its right, else left, below or above, where the screen has
+// room), so that it leaves the window's lists in view; where none has room, Qt's own place over
+// the window stays.
+void placeBeside(QWidget& dialog, const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QSize size = dialog.sizeHint();
+    constexpr int kGap = 8;
+    const QPoint places[] = {
+        {frame.right() + 1 + kGap, frame.top()},
+        {frame.left() - kGap - size.width(), frame.top()},
+        {frame.left(), frame.bottom() + 1 + kGap},
+        {frame.left(), frame.top() - kGap - size.height()},
+    };
+    for (const QPoint& place : places) {
+        if (room.contains(QRect(place, size))) {
+            dialog.move(place);
+            return;
+        }
+    }
+}
+
+} // namespace
 
 BackgroundWork::BackgroundWork(QObject* parent) : QObject(parent), timer_(new QTimer(this))
 {
@@ -50,6 +80,7 @@ void BackgroundWork::start(QWidget* window, const QString& text, Work work, Repo
     progress_->setAutoReset(false);
     progress_->setMinimumDuration(500); // shows only for work that takes more than a moment
     progress_->setValue(0);
+    placeBeside(*progress_, *window);
     connect(progress_, &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
     // Escape rejects the dialog, which hides it without canceled(): it cancels too, rather than
     // leaving the work to run on unseen.

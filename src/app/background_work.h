@@ -1,6 +1,6 @@
 #pragma once
 // Work of the window that runs on a thread of its own (an export, a conversion), so that the
-// window stays in use: a progress dialog over the window, with a Cancel button, shows once the
+// window stays in use: a progress dialog beside the window, with a Cancel button, shows once the
 // work has taken more than a moment. Its text is plain text (it names tables of the file, which
 // are never markup); a report function brings it up to date every tenth of a second. Cancel asks
 // the work to stop at its next step; the end of the work comes back on the window's thread. One
@@ -38,7 +38,7 @@ public:
     // Brings the dialog up to date with where the work is.
     using Report = std::function<void(QProgressDialog& progress)>;
 
-    // Runs `work` on a thread of its own, with the progress dialog over `window` saying `text` and
+    // Runs `work` on a thread of its own, with the progress dialog beside `window` saying `text` and
     // a bar from 0 to 1000, which `report` moves (and may change the text).
     void start(QWidget* window, const QString& text, Work work, Report report);
 

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 
 namespace kova::app {
@@ -15,6 +16,18 @@ namespace {
 
 const QStringList kFilters = {QStringLiteral("CSV (*.csv)"), QStringLiteral("JSON Lines (*.jsonl)")};
 const char* const kSuffixes[] = {".csv", ".jsonl"};
+
+// The kind of file that `path` names by its suffix, else the kind of the dialog's `filter`, so
+// that a file's content never contradicts its name.
+exporting::Format formatFor(const QString& path, int filter)
+{
+    const QString name = path.section(QLatin1Char('/'), -1).toLower();
+    if (name.endsWith(QLatin1String(".csv")))
+        return exporting::Format::Csv;
+    if (name.endsWith(QLatin1String(".jsonl")) || name.endsWith(QLatin1String(".json")))
+        return exporting::Format::JsonLines;
+    return filter == 1 ? exporting::Format::JsonLines : exporting::Format::Csv;
+}
 
 // A file name for the table: its name with the characters that a file name cannot hold, or that
 // would make it a path, replaced by "_".
@@ -36,6 +49,7 @@ struct ExportAction::Job {
     std::filesystem::path database;
     std::string table;
     exporting::Format format;
+    QString path; // as the Save dialog gave it
     std::unique_ptr<exporting::TargetFile> file;
     std::atomic<std::int64_t> written{0};
     std::atomic<std::int64_t> total{0};
@@ -76,6 +90,11 @@ QMenu* ExportAction::menu() const
 QProgressDialog* ExportAction::progress() const
 {
     return work_.progress();
+}
+
+QMessageBox* ExportAction::note() const
+{
+    return note_;
 }
 
 // A right click on an entry, or the menu key on the current one, opens the menu; the left click
@@ -127,7 +146,8 @@ void ExportAction::exportTable(const QString& table)
     auto job = std::make_unique<Job>();
     job->database = database;
     job->table = table.toStdString();
-    job->format = choice.filter == 1 ? exporting::Format::JsonLines : exporting::Format::Csv;
+    job->format = formatFor(choice.path, choice.filter);
+    job->path = choice.path;
     try {
         job->file = std::make_unique<exporting::TargetFile>(choice.path.toStdString(), database);
     } catch (const std::exception& e) {
@@ -138,7 +158,7 @@ void ExportAction::exportTable(const QString& table)
 
     Job* running = job_.get();
     work_.start(
-        window, QStringLiteral("Exporting %1").arg(table), [running](const std::atomic<bool>& cancelled) { running->run(cancelled); },
+        window, QStringLiteral("Exporting %1 to %2").arg(table, choice.path), [running](const std::atomic<bool>& cancelled) { running->run(cancelled); },
         [running](QProgressDialog& progress) {
             const std::int64_t total = running->total;
             if (total > 0)
@@ -164,7 +184,21 @@ void ExportAction::jobEnded()
     job->file.reset();
     if (!failure.isEmpty())
         messages_.show(tableList_->window(), QStringLiteral("The table cannot be exported: %1").arg(failure));
+    else if (!work_.cancelled())
+        showNote(QStringLiteral("%1 %2 written to %3")
+                     .arg(QString::number(job->written), job->written == 1 ? QStringLiteral("record") : QStringLiteral("records"), job->path));
     emit finished();
+}
+
+// A box that stays beside the window without holding it up; the next note takes its place.
+void ExportAction::showNote(const QString& text)
+{
+    if (note_)
+        note_->close();
+    note_ = gui::newMessageBox(tableList_->window(), text).release();
+    note_->setWindowModality(Qt::NonModal);
+    note_->setAttribute(Qt::WA_DeleteOnClose);
+    note_->show();
 }
 
 } // namespace kova::app

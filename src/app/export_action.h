@@ -1,9 +1,12 @@
 #pragma once
 // "Export table…": the context menu of the table list (right click, or the menu key) and the
-// export it starts. A Save dialog asks for the file and its kind (CSV or JSON Lines); the export
-// then runs on a thread of its own, with a database handle of its own, while a progress dialog
-// with a Cancel button shows for tables that take more than a moment. The file appears under its
-// name only when complete; a failure or a cancel leaves none. One export runs at a time.
+// export it starts. A Save dialog asks for the file; its name's suffix decides the kind (.csv:
+// CSV, .jsonl or .json: JSON Lines), and the dialog's filter only where the name has neither. The
+// export then runs on a thread of its own, with a database handle of its own, while a progress
+// dialog naming the table and the file, with a Cancel button, shows for tables that take more
+// than a moment. The file appears under its name only when complete; a failure or a cancel leaves
+// none, and a written file is told in a note that does not hold up the window. One export runs at
+// a time.
 
 #include "app/background_work.h"
 #include "export/output.h"
@@ -21,6 +24,7 @@
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QMessageBox;
 class QProgressDialog;
 
 namespace kova::gui {
@@ -45,6 +49,8 @@ public:
     QMenu* menu() const;
     // The progress dialog while an export runs, else null.
     QProgressDialog* progress() const;
+    // The note of the last export written, while it is open, else null.
+    QMessageBox* note() const;
 
     // Asks for the file and starts exporting table `table`.
     void exportTable(const QString& table);
@@ -63,12 +69,14 @@ private:
     struct Job;
     void showMenu(QListWidgetItem* item, const QPoint& where);
     void jobEnded();
+    void showNote(const QString& text);
 
     QListWidget* tableList_;
     gui::MessageBox& messages_;
     std::function<std::filesystem::path()> database_;
     gui::QtSaveDialog qtSaveDialog_;
     QPointer<QMenu> menu_;
+    QPointer<QMessageBox> note_;
     std::unique_ptr<Job> job_;
     BackgroundWork work_; // after job_: goes first, and waits for the thread that uses the job
 };

@@ -5,6 +5,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/mouse_pointer.h"
 #include "platform/dao/workspace.h"
+#include "platform/files/windows_path.h"
 #include "platform/gui/password_dialog.h"
 #include "platform/jet/secret.h"
 #include "tables/table_listing.h"
@@ -21,13 +22,20 @@ const QString kStatusText = QStringLiteral("# of tables listed to date:");
 const QString kDbNotFound = QStringLiteral("Error- DB not found");
 
 // The message for a database that did not open: the fixed first line, then the path as the path
-// box gave it (without the blanks at its end, which opening ignores) and the engine's reason.
+// box gave it (without the blanks at its end, which opening ignores) and the engine's reason, which
+// names the file the same way. A path under a mapped drive ends with the file it maps to.
 QString dbNotFoundMessage(const QString& path, const char* reason)
 {
-    QString given = path;
-    while (given.endsWith(QLatin1Char(' ')))
-        given.chop(1);
-    return kDbNotFound + QLatin1Char('\n') + given + QLatin1Char('\n') + QString::fromUtf8(reason);
+    const std::string given = files::trimTrailingBlanks(path.toStdString());
+    QString message = kDbNotFound + QLatin1Char('\n') + QString::fromStdString(given) + QLatin1Char('\n') + QString::fromUtf8(reason);
+    try {
+        const std::filesystem::path onDisk = files::resolveWindowsPath(given);
+        if (onDisk.string() != given)
+            message += QStringLiteral("\n(on disk: %1)").arg(QString::fromStdString(onDisk.string()));
+    } catch (const files::PathError&) {
+        // A drive that is not mapped maps to no file: the reason says so.
+    }
+    return message;
 }
 
 QString signedNumberText(std::int64_t n)

@@ -15,9 +15,12 @@
 #include "tables/table_list_entry.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -385,6 +388,47 @@ TEST(ConvertDialogs, TheSaveDialogOffersNoReplacementAndTheDetailsArePlainText)
                   ASSERT_NE(details, nullptr);
                   EXPECT_EQ(details->toPlainText(), "<b>T</b>: 1 records written, 1 verified");
               });
+}
+
+// A name typed without a suffix gets the suffix of the filter chosen last; one typed with a
+// suffix keeps it.
+TEST(SaveDialog, TheChosenFilterProposesTheSuffix)
+{
+    const QString folder = QDir::tempPath();
+    const struct {
+        QString typed;
+        int filter;
+        QString chosen;
+    } cases[] = {
+        {"records", 1, folder + "/records.jsonl"},
+        {"records", 0, folder + "/records.csv"},
+        {"records.csv", 1, folder + "/records.csv"},
+    };
+    for (const auto& c : cases) {
+        gui::QtSaveDialog saveDialog;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(types, nullptr);
+            ASSERT_NE(name, nullptr);
+            types->setCurrentIndex(c.filter);
+            // The signals of a person's choice in the list.
+            emit types->activated(c.filter);
+            emit types->textActivated(types->itemText(c.filter));
+            name->setText(c.typed);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        poll.start();
+        const gui::SaveChoice choice = saveDialog.ask(nullptr, folder + "/x.csv", {"CSV (*.csv)", "JSON Lines (*.jsonl)"});
+        EXPECT_EQ(choice.path, c.chosen) << c.typed.toStdString();
+        EXPECT_EQ(choice.filter, c.filter);
+    }
 }
 
 } // namespace

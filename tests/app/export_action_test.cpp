@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -148,6 +150,47 @@ TEST_F(ExportTable, WritesTheChosenFileInTheChosenFormat)
     EXPECT_EQ(readFile(target), readFile(reference));
 }
 
+// The typed name's suffix decides the kind of file, whatever the filter; the filter decides only
+// for a name with neither suffix. A written file is told in a note that leaves the window in use.
+TEST_F(ExportTable, TheFileNameDecidesTheFormatAndANoteTellsWhatWasWritten)
+{
+    const fs::path database = drive.copy("jet4/jackcess-testV2000.mdb", "a.mdb");
+    list("a.mdb");
+    dao::Database own(database);
+    const auto reference = [&](exporting::Format format) {
+        const fs::path file = drive.root() / "reference";
+        fs::remove(file);
+        exporting::exportTable(own, "Table1", format, file, [](std::int64_t, std::int64_t) { return true; });
+        return readFile(file);
+    };
+    const std::string csv = reference(exporting::Format::Csv);
+    const std::string jsonLines = reference(exporting::Format::JsonLines);
+    ASSERT_NE(csv, jsonLines);
+    const struct {
+        const char* name;
+        int filter;
+        const std::string& content;
+    } cases[] = {
+        {"typed.csv", 1, csv},        {"typed.CSV", 1, csv},         {"typed.jsonl", 0, jsonLines},
+        {"typed.json", 0, jsonLines}, {"typed.txt", 1, jsonLines},   {"typed.txt", 0, csv},
+    };
+    for (const auto& c : cases) {
+        const QString target = QString::fromStdString((drive.root() / c.name).string());
+        exportThroughMenu("Table1", {target, c.filter});
+        EXPECT_EQ(readFile(drive.root() / c.name), c.content) << c.name << " " << c.filter;
+        EXPECT_EQ(messages.texts, QStringList{});
+        QMessageBox* note = form->exportAction->note();
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_FALSE(note->isModal());
+        EXPECT_EQ(note->textFormat(), Qt::PlainText);
+        EXPECT_EQ(note->text(), QString("%1 records written to %2").arg(std::count(jsonLines.begin(), jsonLines.end(), '\n')).arg(target));
+        fs::remove(drive.root() / c.name);
+    }
+    // The status label keeps its own text.
+    EXPECT_FALSE(form->Label4->text().contains("written"));
+}
+
 TEST_F(ExportTable, CancelInTheSaveDialogDoesNothing)
 {
     drive.copy("jet4/jackcess-testV2000.mdb", "a.mdb");
@@ -177,7 +220,11 @@ TEST_F(ExportTable, CancelInTheProgressDialogLeavesNoFile)
     auto* label = progress->findChild<QLabel*>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(label->text(), "Exporting Big<b>table</b>");
+    EXPECT_EQ(label->text(), "Exporting Big<b>table</b> to " + QString::fromStdString((drive.root() / "big.csv").string()));
+    // Beside the window, leaving the table list in view.
+    const QRect listOnScreen(form->List2->mapToGlobal(QPoint(0, 0)), form->List2->size());
+    EXPECT_FALSE(progress->frameGeometry().intersects(listOnScreen))
+        << progress->frameGeometry().x() << "," << progress->frameGeometry().y() << " list " << listOnScreen.x();
     auto* cancel = progress->findChild<QPushButton*>();
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->text(), "Cancel");

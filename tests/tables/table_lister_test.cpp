@@ -187,12 +187,12 @@ TEST_F(TableLister, ADatabaseThatDoesNotOpenIsToldWithThePathAndTheReason)
         {"C:\\nowhere\\padded.mdb   ", "C:\\nowhere\\padded.mdb", "Could not find file 'C:\\nowhere\\padded.mdb'."},
         {"Q:\\unmapped.mdb", "Q:\\unmapped.mdb", "drive Q: is not mapped"},
         {"C:\\folder.mdb", "C:\\folder.mdb", "is a folder, not a database file"},
-        {"C:\\letter.mdb", "C:\\letter.mdb", "letter.mdb' is not an Access database."},
+        {"C:\\letter.mdb", "C:\\letter.mdb", "'C:\\letter.mdb' is not an Access database."},
         {"C:\\future.mdb", "C:\\future.mdb", "was written by a database version this program does not know"},
         // The password dialog is cancelled.
-        {"C:\\password.mdb", "C:\\password.mdb", "password.mdb': the database needs a password."},
-        {"C:\\encrypted.accdb", "C:\\encrypted.accdb", "encrypted.accdb': the database needs a password."},
-        {"C:\\cut-early.mdb", "C:\\cut-early.mdb", "is truncated: it ends at byte 6000, before its catalog"},
+        {"C:\\password.mdb", "C:\\password.mdb", "'C:\\password.mdb': the database needs a password."},
+        {"C:\\encrypted.accdb", "C:\\encrypted.accdb", "'C:\\encrypted.accdb': the database needs a password."},
+        {"C:\\cut-early.mdb", "C:\\cut-early.mdb", "The database 'C:\\cut-early.mdb' is truncated: it ends at byte 6000, before its catalog"},
         {"C:\\cut-later.mdb", "C:\\cut-later.mdb", "The database is damaged: a usage map points outside the file (page 6)."},
     };
     for (const auto& c : cases) {
@@ -202,10 +202,18 @@ TEST_F(TableLister, ADatabaseThatDoesNotOpenIsToldWithThePathAndTheReason)
         form.KOVA_TABLES();
         ASSERT_EQ(messages.texts.size(), 1) << c.path.toStdString();
         const QStringList lines = messages.texts[0].split('\n');
-        ASSERT_EQ(lines.size(), 3) << messages.texts[0].toStdString();
+        // A path on the mapped drive C: ends with the file it maps to, and names it nowhere else.
+        const bool mapped = c.given.startsWith("C:");
+        ASSERT_EQ(lines.size(), mapped ? 4 : 3) << messages.texts[0].toStdString();
         EXPECT_EQ(lines[0], "Error- DB not found");
         EXPECT_EQ(lines[1], c.given);
         EXPECT_TRUE(lines[2].contains(c.reason)) << lines[2].toStdString();
+        const QString onDisk = QString::fromStdString((drive.root() / QString(c.given.mid(3)).replace('\\', '/').toStdString()).string());
+        if (mapped) {
+            EXPECT_EQ(lines[3], "(on disk: " + onDisk + ")");
+        }
+        EXPECT_FALSE(lines.mid(0, 3).join('\n').contains(QString::fromStdString(drive.root().string())))
+            << messages.texts[0].toStdString();
         EXPECT_EQ(form.List2->count(), 0) << c.path.toStdString();
         EXPECT_EQ(form.Text2->text(), c.path); // the path box keeps the text as it was
     }
@@ -252,10 +260,10 @@ TEST_F(TableLister, CancellingThePasswordDialogEndsInDbNotFound)
         QStringList answers;
         QStringList messages;
     } cases[] = {
-        {{}, {"Error- DB not found\nC:\\pw.mdb\n'%1': the database needs a password."}},
+        {{}, {"Error- DB not found\nC:\\pw.mdb\n'C:\\pw.mdb': the database needs a password.\n(on disk: %1)"}},
         {{"", "Password"},
          {"Wrong password for \"pw.mdb\".", "Wrong password for \"pw.mdb\".",
-          "Error- DB not found\nC:\\pw.mdb\n'%1': wrong password."}},
+          "Error- DB not found\nC:\\pw.mdb\n'C:\\pw.mdb': wrong password.\n(on disk: %1)"}},
     };
     for (const auto& c : cases) {
         messages.texts.clear();
@@ -275,14 +283,20 @@ TEST_F(TableLister, CancellingThePasswordDialogEndsInDbNotFound)
 
 TEST(PasswordDialog, HidesWhatIsTypedAndNamesTheFileAsPlainText)
 {
-    const auto dialog = gui::newPasswordDialog(nullptr, "<b>x</b>.mdb");
-    auto* box = dialog->findChild<QLineEdit*>("password");
-    auto* prompt = dialog->findChild<QLabel*>("prompt");
-    ASSERT_NE(box, nullptr);
-    ASSERT_NE(prompt, nullptr);
-    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(prompt->text().contains("\"<b>x</b>.mdb\"")) << prompt->text().toStdString();
+    // Markup and the shortcut mark "&" are shown as they are: no label naming the file has a buddy.
+    for (const QString name : {"<b>x</b>.mdb", "Sales & R&D.accdb"}) {
+        const auto dialog = gui::newPasswordDialog(nullptr, name);
+        auto* box = dialog->findChild<QLineEdit*>("password");
+        auto* prompt = dialog->findChild<QLabel*>("prompt");
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
+        EXPECT_EQ(prompt->text(), "The database \"" + name + "\" is protected.");
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_TRUE(label->buddy() == nullptr || !label->text().contains(name)) << label->text().toStdString();
+    }
+    const auto dialog = gui::newPasswordDialog(nullptr, "x.mdb");
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

@@ -19,20 +19,20 @@ struct ByFoldedName {
 // with the password given, else with the one kept for it; a password given that opens the file
 // is kept for it.
 std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std::string_view password,
-                                          bool& needsPassword)
+                                          std::string_view shownAs, bool& needsPassword)
 {
     PasswordStore& store = PasswordStore::instance();
     try {
         try {
-            return std::make_shared<jet::Database>(path);
+            return std::make_shared<jet::Database>(path, std::string_view(), shownAs);
         } catch (const jet::Error& e) {
             if (e.kind() != jet::ErrorKind::Password)
                 throw;
         }
         needsPassword = true;
         if (password.empty())
-            return std::make_shared<jet::Database>(path, store.find(path));
-        auto opened = std::make_shared<jet::Database>(path, password);
+            return std::make_shared<jet::Database>(path, store.find(path), shownAs);
+        auto opened = std::make_shared<jet::Database>(path, password, shownAs);
         store.remember(path, password);
         return opened;
     } catch (const jet::Error& e) {
@@ -42,8 +42,8 @@ std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std
 
 } // namespace
 
-Database::Database(const std::filesystem::path& path, std::string_view password)
-    : engine_(openEngine(path, password, needsPassword_)), files_(std::make_shared<OpenFiles>(engine_))
+Database::Database(const std::filesystem::path& path, std::string_view password, std::string_view shownAs)
+    : engine_(openEngine(path, password, shownAs, needsPassword_)), files_(std::make_shared<OpenFiles>(engine_))
 {
     const std::vector<jet::CatalogEntry>& entries = engine_->tables();
     std::vector<std::size_t> order(entries.size());

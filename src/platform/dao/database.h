@@ -25,8 +25,9 @@ class Database {
 public:
     // Opens the file at a native path; raises DaoError with the reason when it does not open.
     // A protected file opens with `password`, or when that is empty with the password kept for
-    // it in this run (password_store.h); a password that opens it is kept.
-    explicit Database(const std::filesystem::path& path, std::string_view password = {});
+    // it in this run (password_store.h); a password that opens it is kept. Messages name the file
+    // `shownAs` (the path as a person gave it), or its path when empty.
+    explicit Database(const std::filesystem::path& path, std::string_view password = {}, std::string_view shownAs = {});
 
     ~Database();
     Database(const Database&) = delete;

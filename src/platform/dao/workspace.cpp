@@ -26,7 +26,7 @@ std::filesystem::path databaseFile(std::string_view path)
 
 std::shared_ptr<Database> Workspace::openDatabase(std::string_view path, std::string_view password)
 {
-    return std::make_shared<Database>(databaseFile(path), password);
+    return std::make_shared<Database>(databaseFile(path), password, files::trimTrailingBlanks(path));
 }
 
 Workspace& DBEngine::workspace(int index)

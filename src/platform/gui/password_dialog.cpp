@@ -14,17 +14,21 @@ std::unique_ptr<QDialog> newPasswordDialog(QWidget* parent, const QString& fileN
     dialog->setWindowTitle(QStringLiteral("Kova"));
     dialog->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(dialog.get());
-    auto* prompt = new QLabel(QStringLiteral("The database \"%1\" is protected. Password:").arg(fileName));
+    // The file's name is on a label of its own without a buddy: a label with one reads "&" as the
+    // mark of its shortcut letter, which would change a name such as "Sales & R&D.accdb".
+    auto* prompt = new QLabel(QStringLiteral("The database \"%1\" is protected.").arg(fileName));
     prompt->setTextFormat(Qt::PlainText);
     prompt->setObjectName(QStringLiteral("prompt"));
+    auto* boxLabel = new QLabel(QStringLiteral("&Password:"));
     auto* box = new QLineEdit;
     box->setObjectName(QStringLiteral("password"));
     box->setEchoMode(QLineEdit::Password);
-    prompt->setBuddy(box);
+    boxLabel->setBuddy(box);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
     layout->addWidget(prompt);
+    layout->addWidget(boxLabel);
     layout->addWidget(box);
     layout->addWidget(buttons);
     box->setFocus();

@@ -20,8 +20,8 @@ Row Database::rowOf(const TableInfo& table, const RowData& data)
     return Row(data.bytes, format(), table.def);
 }
 
-Database::Database(const std::filesystem::path& path, std::string_view password)
-    : Database(std::make_shared<PageFile>(path), password)
+Database::Database(const std::filesystem::path& path, std::string_view password, std::string_view shownAs)
+    : Database(std::make_shared<PageFile>(path, shownAs), password)
 {
 }
 

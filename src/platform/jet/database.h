@@ -55,8 +55,9 @@ public:
 
     // Opens and checks the file and reads its catalog; raises Error with the reason when the
     // file cannot be read. `password` opens a protected file (empty: none given); it is checked
-    // before any page past the header is read, and not kept.
-    explicit Database(const std::filesystem::path& path, std::string_view password = {});
+    // before any page past the header is read, and not kept. Messages name the file `shownAs`
+    // (the path as a person gave it), or its path when empty.
+    explicit Database(const std::filesystem::path& path, std::string_view password = {}, std::string_view shownAs = {});
     // The same for the file open for reading on `fd`, which it takes over (PageFile); `path` names
     // the file.
     Database(int fd, const std::filesystem::path& path, std::string_view password = {});

@@ -74,7 +74,7 @@ std::shared_ptr<const PageCodec> codecFor(const PageFile& file, Version version,
 
 Header readHeader(PageFile& file, std::string_view password, bool catalog)
 {
-    const std::string name = "'" + file.path().string() + "'";
+    const std::string name = "'" + file.name() + "'";
     if (file.fileSize() < kJet3Format.pageSize)
         throw Error(ErrorKind::NotADatabase, name + " is not an Access database: it is too short.");
     // The header holds the database password: kept where it is wiped when reading ends.
@@ -130,7 +130,7 @@ Header readHeader(PageFile& file, std::string_view password, bool catalog)
 void checkCatalogPage(PageFile& file)
 {
     if (file.page(2).type() != 0x02)
-        throw Error(ErrorKind::Damaged, "The database '" + file.path().string() + "' is damaged: its catalog is missing.");
+        throw Error(ErrorKind::Damaged, "The database '" + file.name() + "' is damaged: its catalog is missing.");
 }
 
 } // namespace kova::jet

@@ -23,35 +23,42 @@ const char* kindOf(mode_t mode)
     return "a device";
 }
 
-[[noreturn]] void cannotOpen(const std::filesystem::path& path, const std::string& reason)
+[[noreturn]] void cannotOpen(const std::string& name, const std::string& reason)
 {
-    throw Error(ErrorKind::Io, "Cannot open '" + path.string() + "': " + reason + ".");
+    throw Error(ErrorKind::Io, "Cannot open '" + name + "': " + reason + ".");
 }
 
 // O_NONBLOCK makes the open of a FIFO or a device return at once instead of waiting for a writer
 // or the hardware; only a regular file is kept, and its descriptor is then made an ordinary one
 // again. A symbolic link is followed: the file is only read (/proc/self/fd/N and /dev/fd/N name
 // open files that way).
-int openForReading(const std::filesystem::path& path)
+int openForReading(const std::filesystem::path& path, const std::string& name)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        cannotOpen(path, std::strerror(errno));
+        cannotOpen(name, std::strerror(errno));
     return fd;
+}
+
+std::string nameOf(const std::filesystem::path& path, std::string_view shownAs)
+{
+    return shownAs.empty() ? path.string() : std::string(shownAs);
 }
 
 } // namespace
 
-PageFile::PageFile(const std::filesystem::path& path) : PageFile(openForReading(path), path)
+PageFile::PageFile(const std::filesystem::path& path, std::string_view shownAs)
+    : PageFile(openForReading(path, nameOf(path, shownAs)), path)
 {
+    name_ = nameOf(path, shownAs);
 }
 
-PageFile::PageFile(int fd, const std::filesystem::path& path) : path_(path), fd_(fd)
+PageFile::PageFile(int fd, const std::filesystem::path& path) : path_(path), name_(path.string()), fd_(fd)
 {
     const auto refuse = [&](const std::string& reason) {
         ::close(fd_);
         fd_ = -1;
-        cannotOpen(path, reason);
+        cannotOpen(name_, reason);
     };
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
@@ -86,10 +93,10 @@ void PageFile::readInto(std::uint64_t offset, std::uint8_t* out, std::size_t len
             continue;
         if (n < 0) {
             int err = errno;
-            throw Error(ErrorKind::Io, "Cannot read '" + path_.string() + "': " + std::strerror(err) + ".");
+            throw Error(ErrorKind::Io, "Cannot read '" + name_ + "': "+ std::strerror(err) + ".");
         }
         if (n == 0)
-            throw Error(ErrorKind::Damaged, "The database '" + path_.string() + "' is truncated.");
+            throw Error(ErrorKind::Damaged, "The database '" + name_ + "' is truncated.");
         done += static_cast<std::size_t>(n);
     }
 }

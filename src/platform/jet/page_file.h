@@ -51,7 +51,8 @@ class PageFile {
 public:
     // Opens the file read-only; the page size is set once the header has been read. Anything but
     // a regular file (a FIFO, a device, a folder) is refused at once, without waiting on it.
-    explicit PageFile(const std::filesystem::path& path);
+    // Messages name the file `shownAs` (the path as a person gave it), or its path when empty.
+    explicit PageFile(const std::filesystem::path& path, std::string_view shownAs = {});
     // The same for the file open for reading on `fd`, which it takes over: closed with it, or at
     // once when it is refused. `path` names the file in messages.
     PageFile(int fd, const std::filesystem::path& path);
@@ -60,6 +61,8 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // The file's name in messages.
+    const std::string& name() const { return name_; }
     std::uint64_t fileSize() const { return size_; }
 
     // Reads `length` bytes at `offset`; short reads are an error.
@@ -106,6 +109,7 @@ private:
     }
 
     std::filesystem::path path_;
+    std::string name_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::uint32_t pageSize_ = 0;
