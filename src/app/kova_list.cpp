@@ -81,9 +81,6 @@ constexpr app::ProgramText kProgram{
     "  --                 end the options: a DATABASE whose name starts with -- comes after it\n",
 };
 
-// Exit status of a salvage that read records but lost some.
-constexpr int kSomethingLost = app::kPartial;
-
 // Writes "kova-list: `text`" and a newline to standard error in one write: standard error is
 // unbuffered, and a listing of many tables would otherwise cost a system call per piece.
 void errorLine(const std::string& text)
@@ -261,8 +258,8 @@ int listSalvaged(const std::string& path)
               + counted(damagedPages, "page that cannot", "pages that cannot") + " be read"
               + (damaged ? "" : ": nothing lost"));
     if (!damaged)
-        return 0;
-    return read > 0 ? kSomethingLost : 1;
+        return app::kSuccess;
+    return read > 0 ? app::kPartial : app::kFailed;
 }
 
 // The record number as the record number box holds it: a floating-point number, nothing else.
