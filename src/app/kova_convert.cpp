@@ -107,7 +107,9 @@ std::variant<Options, int> parse(int argc, char** argv)
         } else if (name == "--tables") {
             options.tables = app::splitNameList(value);
             if (!options.tables)
-                return app::usageError(kProgram, "--tables '" + terminalSafe(value) + "': a quote is not closed");
+                return app::usageError(kProgram, "--tables '" + terminalSafe(value) +
+                                                      "': a name in double quotes is closed by a quote and "
+                                                      "followed by a comma or the end");
         } else if (name == "--report") {
             options.report = value;
         } else if (name == "--no-verify") {

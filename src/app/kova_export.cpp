@@ -104,7 +104,9 @@ std::variant<Options, int> parse(int argc, char** argv)
         } else if (name == "--columns") {
             options.columns = app::splitNameList(value);
             if (!options.columns)
-                return app::usageError(kProgram, "--columns '" + terminalSafe(value) + "': a quote is not closed");
+                return app::usageError(kProgram, "--columns '" + terminalSafe(value) +
+                                                      "': a name in double quotes is closed by a quote and "
+                                                      "followed by a comma or the end");
         } else if (name == "--output") {
             options.output = value;
         } else if (name == "--quiet") {

@@ -86,7 +86,10 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
             {{"--format", "xml", "a.mdb", "T"}, 2, Stream::Err, "kova-export: unknown format 'xml': csv, jsonl or json"},
             {{"--limit", "-1", "a.mdb", "T"}, 2, Stream::Err, "kova-export: --limit takes a number of records, not '-1'"},
             {{"--limit", "1e3", "a.mdb", "T"}, 2, Stream::Err, "kova-export: --limit takes a number of records, not '1e3'"},
-            {{"--columns", "\"Id", "a.mdb", "T"}, 2, Stream::Err, "kova-export: --columns '\"Id': a quote is not closed"},
+            {{"--columns", "\"Id", "a.mdb", "T"}, 2, Stream::Err,
+             "kova-export: --columns '\"Id': a name in double quotes is closed by a quote and followed by a comma or the end"},
+            {{"--columns", "\"Id\"x,y", "a.mdb", "T"}, 2, Stream::Err,
+             "kova-export: --columns '\"Id\"x,y': a name in double quotes is closed by a quote and followed by a comma or the end"},
             {{"--columns", "Nope", "--", "--help", "T"}, 2, Stream::Err, "kova-export: table 'T' has no field 'Nope'. Its fields are:"},
         }},
         {"kova-schema", KOVA_SCHEMA, {
@@ -108,7 +111,8 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
             {{"--to", "postgresql", "a.mdb"}, 2, Stream::Err, "kova-convert: missing CONNECTION"},
             {{"--to", "oracle", "a.mdb", "b"}, 2, Stream::Err, "kova-convert: unknown target 'oracle': sqlite or postgresql"},
             {{"--schema", "s", "a.mdb", "b.sqlite"}, 2, Stream::Err, "kova-convert: --schema is for --to postgresql only"},
-            {{"--tables", "\"T", "a.mdb", "b.sqlite"}, 2, Stream::Err, "kova-convert: --tables '\"T': a quote is not closed"},
+            {{"--tables", "\"T", "a.mdb", "b.sqlite"}, 2, Stream::Err,
+             "kova-convert: --tables '\"T': a name in double quotes is closed by a quote and followed by a comma or the end"},
             {{"--report", "b.sqlite", "a.mdb", "b.sqlite"}, 2, Stream::Err, "kova-convert: --report names the target itself"},
         }},
         {"kova-cmd", KOVA_CMD, {
