@@ -4,6 +4,8 @@
 #include "kova_version.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace kova::app {
@@ -17,13 +19,12 @@ constexpr std::string_view kExitStatuses =
     "  3  a fault of the program itself\n"
     "  4  partial: a salvage read some records but not all\n";
 
-// Writes `text` on `out` and flushes it; a help that cannot be written (a closed pipe) makes no
-// other noise, the status says it.
-int written(std::ostream& out, std::string_view text, int status)
+// Writes `text` on standard output; `status`, or kFailed with the reason when it cannot be
+// written (a full disk).
+int written(const ProgramText& program, std::string_view text, int status)
 {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    return out ? status : kFailed;
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return outputWritten(program) ? status : kFailed;
 }
 
 } // namespace
@@ -39,9 +40,9 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv, const Prog
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help")
-            return written(std::cout, helpText(program), kSuccess);
+            return written(program, helpText(program), kSuccess);
         if (argument == "--version")
-            return written(std::cout, versionText(program), kSuccess);
+            return written(program, versionText(program), kSuccess);
         if (among(valued, argument)) {
             if (i + 1 == argc)
                 return usageError(program, "option '" + std::string(argument) + "' needs a value");
@@ -58,6 +59,18 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv, const Prog
         }
     }
     return line;
+}
+
+bool outputWritten(const ProgramText& program)
+{
+    errno = 0;
+    if (std::cout.flush())
+        return true;
+    const int error = errno; // of the write that failed, when the stream's buffer made one
+    std::string text = std::string(program.name) + ": Cannot write standard output";
+    text += error != 0 ? std::string(": ") + std::strerror(error) + ".\n" : ".\n";
+    std::cerr.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return false;
 }
 
 int usageError(const ProgramText& program, std::string_view message)

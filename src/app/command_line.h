@@ -45,6 +45,10 @@ std::variant<CommandLine, int> readCommandLine(int argc, char** argv, const Prog
                                                std::initializer_list<std::string_view> flags,
                                                std::initializer_list<std::string_view> valued);
 
+// Flushes std::cout; false after saying on standard error that it cannot be written (a full disk),
+// which a program that writes through std::cout ends with kFailed rather than success.
+bool outputWritten(const ProgramText& program);
+
 // Writes "NAME: `message`", a newline and the synopsis on standard error; returns kUsage.
 int usageError(const ProgramText& program, std::string_view message);
 

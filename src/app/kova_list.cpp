@@ -40,6 +40,7 @@
 #include "platform/dao/password_store.h"
 #include "platform/dao/salvage_database.h"
 #include "platform/dao/workspace.h"
+#include "platform/failure/failure.h"
 #include "tables/table_list_entry.h"
 #include "tables/table_listing.h"
 #include "viewer/record_text.h"
@@ -311,8 +312,10 @@ int main(int argc, char** argv)
     try {
         if (passwordStdin)
             dao::rememberPasswordLine(std::cin, operands[0]);
-        if (salvage)
-            return listSalvaged(operands[0]);
+        if (salvage) {
+            const int status = listSalvaged(operands[0]);
+            return app::outputWritten(kProgram) ? status : app::kFailed;
+        }
         if (operands.size() == 1 && json) {
             listTablesAsJson(operands[0]);
         } else if (operands.size() == 1) {
@@ -320,7 +323,7 @@ int main(int argc, char** argv)
         } else {
             showRecord(operands[0], operands[1], *recordNumber);
         }
-    } catch (const dao::DaoError& e) {
+    } catch (const Failure& e) {
         errorLine(terminalSafe(e.what()));
         return app::kFailed;
     } catch (const std::exception& e) {
@@ -328,5 +331,5 @@ int main(int argc, char** argv)
         errorLine("internal error: " + terminalSafe(e.what()));
         return app::kFault;
     }
-    return app::kSuccess;
+    return app::outputWritten(kProgram) ? app::kSuccess : app::kFailed;
 }

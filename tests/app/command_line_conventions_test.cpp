@@ -154,6 +154,37 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
     }
 }
 
+// What a program writes on standard output that takes nothing (a full disk) is a failure, said on
+// standard error, never a success.
+TEST_F(Conventions, OutputThatTakesNothingIsAFailure)
+{
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {KOVA_LIST, {"--help"}},
+        {KOVA_LIST, {"--version"}},
+        {KOVA_LIST, {"--", "--help"}},
+        {KOVA_LIST, {"--format", "json", "--", "--help"}},
+        {KOVA_LIST, {"--", "--help", "T", "1"}},
+        {KOVA_LIST, {"--salvage", "--", "--help"}},
+        {KOVA_EXPORT, {"--version"}},
+        {KOVA_EXPORT, {"--format", "json", "--", "--help", "T"}},
+        {KOVA_SCHEMA, {"--", "--help"}},
+        {KOVA_CONVERT, {"--help"}},
+        {KOVA_CMD, {"--version"}},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.program;
+        for (const std::string& argument : c.arguments)
+            line += " " + argument;
+        SCOPED_TRACE(line);
+        const Outcome outcome = run({.arguments = c.arguments, .outputFile = "/dev/full", .program = c.program});
+        EXPECT_EQ(exitCode(outcome), 1);
+        EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
+    }
+}
+
 // Every option a synopsis names is explained in the help.
 TEST_F(Conventions, HelpExplainsEveryOptionOfTheSynopsis)
 {

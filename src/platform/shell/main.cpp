@@ -7,8 +7,8 @@
 // after /C are joined by blanks, so that a path with blanks may come unquoted, and are never
 // options. The batch is text in the locale's character set; a symbolic link, a FIFO or a device in
 // its place is refused, as the program's own files are. Exit status as every program's
-// (app/command_line.h): 0 once the batch has run, 1 when the batch file cannot be read, 2 for a
-// wrong command line, 3 for a fault of this program.
+// (app/command_line.h): 0 once the batch has run, 1 when the batch file cannot be read or
+// standard output cannot be written, 2 for a wrong command line, 3 for a fault of this program.
 
 #include "app/command_line.h"
 #include "app/terminal_text.h"
@@ -71,7 +71,7 @@ int run(int argc, char** argv)
     if (!batch)
         return app::kFailed;
     shell::Interpreter(std::cout, std::cerr).run(files::fromAnsi(*batch));
-    return app::kSuccess;
+    return app::outputWritten(kProgram) ? app::kSuccess : app::kFailed;
 }
 
 } // namespace
