@@ -181,7 +181,7 @@ TEST_F(Conventions, OutputThatTakesNothingIsAFailure)
         SCOPED_TRACE(line);
         const Outcome outcome = run({.arguments = c.arguments, .outputFile = "/dev/full", .program = c.program});
         EXPECT_EQ(exitCode(outcome), 1);
-        EXPECT_NE(outcome.err.find("No space left on device"), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find("Cannot write"), std::string::npos) << outcome.err;
     }
 }
 
