@@ -12,9 +12,11 @@
 // string; the schema (by default the database file's name without its extension) is new, made in
 // one transaction that is committed only when complete and verified (convert/postgres_target.h).
 // The report (per table the records written and verified, renames, what could not be kept) goes
-// to standard error, and with --report also into FILE as JSON. Exits with status 0 when every
-// table verified, 1 with the reason when the conversion failed or a table read back differently
-// (named), 2 on a wrong command line, 3 on a fault of this program.
+// to standard error, and with --report also into FILE as JSON. --tables takes a list of names as
+// app/command_line.h's splitNameList reads it. Exit status as every program's
+// (app/command_line.h): 0 when every table verified, 1 with the reason when the conversion failed
+// or a table read back differently (named), 2 on a wrong command line, 3 on a fault of this
+// program.
 //
 // While it works, a line of progress (tables and records loaded or verified, the share done and
 // the pace) is kept on standard error when that is a terminal and the run lasts over a second; it
@@ -41,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -48,11 +51,29 @@ namespace {
 using namespace kova;
 using app::terminalSafe;
 
-constexpr const char* kUsage =
-    "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE] "
-    "[--quiet] DATABASE TARGET\n"
-    "       kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify] "
-    "[--report FILE] [--quiet] DATABASE CONNECTION\n";
+constexpr app::ProgramText kProgram{
+    "kova-convert",
+    "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]\n"
+    "                    [--quiet] DATABASE TARGET\n"
+    "       kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify]\n"
+    "                    [--report FILE] [--quiet] DATABASE CONNECTION\n",
+    "Converts every user table of the Access database DATABASE, its structure and its records, into\n"
+    "the new SQLite file TARGET or a new schema of the PostgreSQL database of the libpq connection\n"
+    "string CONNECTION, and verifies it by reading it back. A report goes to standard error.\n"
+    "\n"
+    "  --to TARGET        sqlite (the default) or postgresql\n"
+    "  --schema NAME      the new PostgreSQL schema; by default DATABASE's file name without its\n"
+    "                     extension\n"
+    "  --tables NAME,...  these tables only; a name with a comma, a quote or a blank at either end\n"
+    "                     in double quotes, as in CSV: '\"a,b\",c'\n"
+    "  --no-verify        no reading back\n"
+    "  --report FILE      the report also into FILE, as JSON\n"
+    "  --password-stdin   the database password from the first line of standard input\n"
+    "  --quiet            no line of progress on standard error\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "  --                 end the options: DATABASE or TARGET may start with -- after it\n",
+};
 
 struct Options {
     bool postgres = false;
@@ -66,59 +87,50 @@ struct Options {
     std::string target;
 };
 
-std::vector<std::string> splitNames(std::string_view list)
+// The options, or the status to end with.
+std::variant<Options, int> parse(int argc, char** argv)
 {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', start);
-        names.emplace_back(list.substr(start, comma - start));
-        if (comma == std::string_view::npos)
-            return names;
-        start = comma + 1;
-    }
-}
-
-// The options, or the usage error to give.
-std::optional<Options> parse(int argc, char** argv, std::string& error)
-{
-    const std::optional<app::CommandLine> line = app::splitCommandLine(
-        argc, argv, {"--no-verify", "--password-stdin", "--quiet"}, {"--to", "--schema", "--tables", "--report"});
-    if (!line)
-        return std::nullopt;
+    const std::variant<app::CommandLine, int> read =
+        app::readCommandLine(argc, argv, kProgram, {"--no-verify", "--password-stdin", "--quiet"},
+                             {"--to", "--schema", "--tables", "--report"});
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    const app::CommandLine& line = std::get<app::CommandLine>(read);
     Options options;
-    for (const auto& [name, value] : line->options) {
+    for (const auto& [name, value] : line.options) {
         if (name == "--to" && value != "sqlite" && value != "postgresql")
-            return std::nullopt;
-        if (name == "--to")
+            return app::usageError(kProgram, "unknown target '" + terminalSafe(value) + "': sqlite or postgresql");
+        if (name == "--to") {
             options.postgres = value == "postgresql";
-        else if (name == "--schema")
+        } else if (name == "--schema") {
             options.schema = value;
-        else if (name == "--tables")
-            options.tables = splitNames(value);
-        else if (name == "--report")
+        } else if (name == "--tables") {
+            options.tables = app::splitNameList(value);
+            if (!options.tables)
+                return app::usageError(kProgram, "--tables '" + terminalSafe(value) +
+                                                      "': a name in double quotes is closed by a quote and "
+                                                      "followed by a comma or the end");
+        } else if (name == "--report") {
             options.report = value;
-        else if (name == "--no-verify")
+        } else if (name == "--no-verify") {
             options.verify = false;
-        else if (name == "--password-stdin")
+        } else if (name == "--password-stdin") {
             options.passwordFromStdin = true;
-        else if (name == "--quiet")
+        } else if (name == "--quiet") {
             options.quiet = true;
+        }
     }
-    if (line->operands.size() != 2)
-        return std::nullopt;
-    options.database = line->operands[0];
-    options.target = line->operands[1];
-    if (options.schema && !options.postgres) {
-        error = "kova-convert: --schema is for --to postgresql only\n";
-        return std::nullopt;
-    }
+    if (line.operands.size() != 2)
+        return app::operandError(kProgram, line.operands,
+                                 {"DATABASE", options.postgres ? "CONNECTION" : "TARGET"});
+    options.database = line.operands[0];
+    options.target = line.operands[1];
+    if (options.schema && !options.postgres)
+        return app::usageError(kProgram, "--schema is for --to postgresql only");
     if (options.postgres && !options.schema)
         options.schema = std::filesystem::path(options.database).stem().string();
-    if (!options.postgres && options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal()) {
-        error = "kova-convert: --report names the target itself\n";
-        return std::nullopt;
-    }
+    if (!options.postgres && options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal())
+        return app::usageError(kProgram, "--report names the target itself");
     return options;
 }
 
@@ -176,12 +188,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    std::string usageError;
-    const std::optional<Options> options = parse(argc, argv, usageError);
-    if (!options) {
-        std::cerr << (usageError.empty() ? std::string(kUsage) : usageError);
-        return 2;
-    }
+    const std::variant<Options, int> parsed = parse(argc, argv);
+    if (const int* status = std::get_if<int>(&parsed))
+        return *status;
+    const Options* options = &std::get<Options>(parsed);
     try {
         if (options->passwordFromStdin)
             dao::rememberPasswordLine(std::cin, options->database);
@@ -209,14 +219,14 @@ int main(int argc, char** argv)
                                                       "nothing was committed\n"
                                                     : "' reads back from the SQLite file differently from the database; "
                                                       "no file was made\n");
-            return 1;
+            return app::kFailed;
         }
     } catch (const Failure& e) {
         std::cerr << "kova-convert: " << terminalSafe(e.what()) << '\n';
-        return 1;
+        return app::kFailed;
     } catch (const std::exception& e) {
         std::cerr << "kova-convert: internal error: " << terminalSafe(e.what()) << '\n';
-        return 3;
+        return app::kFault;
     }
-    return 0;
+    return app::kSuccess;
 }

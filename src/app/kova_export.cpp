@@ -1,16 +1,25 @@
-// kova-export: one table of a database, whole and exact, as CSV or JSON Lines.
+// kova-export: one table of a database, whole and exact, as CSV, JSON Lines or one JSON array.
 //
-//   kova-export [--format csv|jsonl] [--output FILE] [--password-stdin] DATABASE TABLE
+//   kova-export [--format csv|jsonl|json] [--limit N] [--columns NAME,...] [--output FILE]
+//               [--password-stdin] [--quiet] DATABASE TABLE
 //
 // CSV by default; standard output without --output. With --output the records go into a new
 // file beside FILE that replaces it only once complete, so an export that fails or is ended by a
 // signal leaves no half file (platform/files/atomic_file.h); the new file keeps the mode of the
 // file it replaces, and a new one is private when the database needed a password. On a terminal,
 // the controls inside CSV values are escaped (app/terminal_text.h). DATABASE is a path as a user
-// gives it (a Windows path under a mapped drive, or a native path). Exits with status 1 and the reason on
-// standard error when the export fails, 2 on a wrong command line, 3 on a fault of this program.
+// gives it (a Windows path under a mapped drive, or a native path). --limit takes the first N
+// records, --columns the fields named, in that order (app/command_line.h, splitNameList); a name
+// that no field has is a usage error that lists the table's fields. Exit status as every program's
+// (app/command_line.h).
+//
+// While it works, a line of progress (records written, the share of the table and the pace) is
+// kept on standard error when that is a terminal, the records do not go to a terminal themselves,
+// and the run lasts over a second; it is erased before anything else is written there. --quiet
+// leaves it out.
 
 #include "app/command_line.h"
+#include "app/progress_line.h"
 #include "app/terminal_text.h"
 #include "export/table_export.h"
 #include "platform/dao/dao_error.h"
@@ -18,11 +27,16 @@
 #include "platform/dao/workspace.h"
 #include "platform/failure/failure.h"
 
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include <unistd.h>
 
@@ -31,37 +45,80 @@ namespace {
 using namespace kova;
 using app::terminalSafe;
 
-constexpr const char* kUsage = "usage: kova-export [--format csv|jsonl] [--output FILE] [--password-stdin] DATABASE TABLE\n";
+constexpr app::ProgramText kProgram{
+    "kova-export",
+    "usage: kova-export [--format csv|jsonl|json] [--limit N] [--columns NAME,...] [--output FILE]\n"
+    "                   [--password-stdin] [--quiet] DATABASE TABLE\n",
+    "Writes every record of table TABLE of the Access database DATABASE, in stored order, whole\n"
+    "and exact, on standard output or into FILE.\n"
+    "\n"
+    "  --format FORMAT    csv (RFC 4180 with a header row, the default), jsonl (JSON Lines: an\n"
+    "                     object a line) or json (one array of the objects)\n"
+    "  --limit N          the first N records only\n"
+    "  --columns NAME,... these fields only, in this order; a name with a comma, a quote or a\n"
+    "                     blank at either end in double quotes, as in CSV: '\"a,b\",c'\n"
+    "  --output FILE      into FILE, which appears only once complete, instead of standard output\n"
+    "  --password-stdin   the database password from the first line of standard input\n"
+    "  --quiet            no line of progress on standard error\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "  --                 end the options: DATABASE or TABLE may start with -- after it\n",
+};
 
 struct Options {
     exporting::Format format = exporting::Format::Csv;
     std::optional<std::string> output;
+    std::optional<std::int64_t> limit;
+    std::optional<std::vector<std::string>> columns;
     bool passwordFromStdin = false;
+    bool quiet = false;
     std::string database;
     std::string table;
 };
 
-std::optional<Options> parse(int argc, char** argv)
+// The options, or the status to end with.
+std::variant<Options, int> parse(int argc, char** argv)
 {
-    const std::optional<app::CommandLine> line =
-        app::splitCommandLine(argc, argv, {"--password-stdin"}, {"--format", "--output"});
-    if (!line || line->operands.size() != 2)
-        return std::nullopt;
+    const std::variant<app::CommandLine, int> read = app::readCommandLine(
+        argc, argv, kProgram, {"--password-stdin", "--quiet"}, {"--format", "--output", "--limit", "--columns"});
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    const app::CommandLine& line = std::get<app::CommandLine>(read);
     Options options;
-    for (const auto& [name, value] : line->options) {
-        if (name == "--format" && value == "csv")
-            options.format = exporting::Format::Csv;
-        else if (name == "--format" && value == "jsonl")
-            options.format = exporting::Format::JsonLines;
-        else if (name == "--format")
-            return std::nullopt;
-        else if (name == "--output")
+    for (const auto& [name, value] : line.options) {
+        if (name == "--format") {
+            if (value == "csv")
+                options.format = exporting::Format::Csv;
+            else if (value == "jsonl")
+                options.format = exporting::Format::JsonLines;
+            else if (value == "json")
+                options.format = exporting::Format::Json;
+            else
+                return app::usageError(kProgram, "unknown format '" + terminalSafe(value) + "': csv, jsonl or json");
+        } else if (name == "--limit") {
+            std::int64_t limit = -1;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), limit);
+            if (error != std::errc() || end != value.data() + value.size() || limit < 0)
+                return app::usageError(kProgram, "--limit takes a number of records, not '" + terminalSafe(value) + "'");
+            options.limit = limit;
+        } else if (name == "--columns") {
+            options.columns = app::splitNameList(value);
+            if (!options.columns)
+                return app::usageError(kProgram, "--columns '" + terminalSafe(value) +
+                                                      "': a name in double quotes is closed by a quote and "
+                                                      "followed by a comma or the end");
+        } else if (name == "--output") {
             options.output = value;
-        else
+        } else if (name == "--quiet") {
+            options.quiet = true;
+        } else {
             options.passwordFromStdin = true;
+        }
     }
-    options.database = line->operands[0];
-    options.table = line->operands[1];
+    if (line.operands.size() != 2)
+        return app::operandError(kProgram, line.operands, {"DATABASE", "TABLE"});
+    options.database = line.operands[0];
+    options.table = line.operands[1];
     return options;
 }
 
@@ -77,15 +134,62 @@ std::string tableNames(dao::Database& database)
     return names.empty() ? "  (none)\n" : names;
 }
 
+// The indexes of the fields `names` of `fields`, or nothing after the usage error for the first
+// name that no field has, which lists the fields.
+std::optional<std::vector<std::size_t>> chosenColumns(const std::vector<dao::FieldDef>& fields,
+                                                      const std::vector<std::string>& names, const std::string& table)
+{
+    std::vector<std::size_t> columns;
+    for (const std::string& name : names) {
+        const std::optional<std::size_t> column = exporting::fieldIndex(fields, name);
+        if (!column) {
+            std::string message = "table '" + terminalSafe(table) + "' has no field '" + terminalSafe(name) +
+                                  "'. Its fields are:";
+            for (const dao::FieldDef& field : fields)
+                message += "\n  " + terminalSafe(field.name);
+            app::usageError(kProgram, message);
+            return std::nullopt;
+        }
+        columns.push_back(*column);
+    }
+    return columns;
+}
+
+// The line of progress of an export: records written of those to write, the share and the pace.
+// Holds no table name, so no text from the file.
+class ExportProgress {
+public:
+    explicit ExportProgress(bool enabled) : line_(enabled) {}
+
+    bool operator()(std::int64_t written, std::int64_t total)
+    {
+        if (!line_.due())
+            return true;
+        std::string text = "exporting: " + app::groupedNumber(written) + " of " + app::groupedNumber(total) + " records";
+        if (total > 0)
+            text += " (" + std::to_string(written * 100 / total) + "%)";
+        const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+        if (seconds >= 0.5)
+            text += ", " + app::groupedNumber(static_cast<std::int64_t>(static_cast<double>(written) / seconds)) +
+                    " records/s";
+        line_.show(text);
+        return true;
+    }
+
+private:
+    using Clock = app::ProgressLine::Clock;
+    app::ProgressLine line_;
+    Clock::time_point started_ = Clock::now();
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::optional<Options> options = parse(argc, argv);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
-    }
+    const std::variant<Options, int> parsed = parse(argc, argv);
+    if (const int* status = std::get_if<int>(&parsed))
+        return *status;
+    const Options* options = &std::get<Options>(parsed);
     try {
         if (options->passwordFromStdin)
             dao::rememberPasswordLine(std::cin, options->database);
@@ -97,26 +201,39 @@ int main(int argc, char** argv)
                 throw;
             std::cerr << "kova-export: the database has no table '" << terminalSafe(options->table)
                       << "'. Its tables are:\n" << tableNames(*database);
-            return 1;
+            return app::kFailed;
+        }
+        exporting::Selection selection{.limit = options->limit, .columns = std::nullopt};
+        if (options->columns) {
+            selection.columns =
+                chosenColumns(database->tableDef(options->table).fields(), *options->columns, options->table);
+            if (!selection.columns)
+                return app::kUsage;
         }
 
-        const exporting::Progress always = [](std::int64_t, std::int64_t) { return true; };
+        // Records on a terminal show the progress themselves, and a line of progress among them
+        // would be written over their last line.
+        const bool recordsOnTerminal = !options->output && ::isatty(STDOUT_FILENO);
+        ExportProgress progress(!options->quiet && !recordsOnTerminal);
+        const exporting::Progress show = [&progress](std::int64_t written, std::int64_t total) {
+            return progress(written, total);
+        };
         if (options->output) {
-            exporting::exportTable(*database, options->table, options->format, *options->output, always);
+            exporting::exportTable(*database, options->table, options->format, *options->output, show, selection);
         } else {
             exporting::Output out(STDOUT_FILENO, "standard output");
-            // JSON Lines escapes every control itself; CSV holds them as they are.
-            if (::isatty(STDOUT_FILENO) && options->format == exporting::Format::Csv)
+            // JSON escapes every control itself; CSV holds them as they are.
+            if (recordsOnTerminal && options->format == exporting::Format::Csv)
                 out.escapeControls(terminalSafe);
-            exporting::writeTable(*database, options->table, options->format, out, always);
+            exporting::writeTable(*database, options->table, options->format, out, show, selection);
         }
     } catch (const Failure& e) {
         std::cerr << "kova-export: " << terminalSafe(e.what()) << '\n';
-        return 1;
+        return app::kFailed;
     } catch (const std::exception& e) {
         // Not a failure of the database or the output but a fault of this program: said as such.
         std::cerr << "kova-export: internal error: " << terminalSafe(e.what()) << '\n';
-        return 3;
+        return app::kFault;
     }
-    return 0;
+    return app::kSuccess;
 }

@@ -11,29 +11,36 @@
 //                                    a damaged database (platform/jet/salvage.h), every table read
 //                                    whole, then on standard error what was lost, a line a table
 //                                    and a summary
+//   kova-list --format json DATABASE the table list as one JSON document: each table with its
+//                                    name, its number of records or null and the reason, and its
+//                                    warnings; then the listing's warnings
 //
-// The options come first, in any order; `--` ends them, so that a database named like an option
-// is named after it.
+// The options come in any order among the operands; `--` ends them, so that a database named like
+// an option is named after it (app/command_line.h).
 //
 // DATABASE is a path as a user gives it: a Windows path under a mapped drive, or a native path.
 // It only reads the database; it never touches the usage counter file or any other file.
 //
-// Exit status: 0 when done, 1 when the database, table or record cannot be read (the reason on
-// standard error), 2 for wrong arguments, 3 for a fault of this program itself. With --salvage:
-// 0 when nothing was lost, 4 when records were read but something was lost, 1 when nothing could
-// be read (or the file cannot be opened at all).
+// Exit status as every program's (app/command_line.h): 0 when done, 1 when the database, table or
+// record cannot be read (the reason on standard error), 2 for a wrong command line, 3 for a fault
+// of this program itself. With --salvage: 0 when nothing was lost, 4 when records were read but
+// something was lost, 1 when nothing could be read (or the file cannot be opened at all).
 //
 // Names and values come from the file, and the file may be crafted: every text from the file is
-// written through terminalSafe (app/terminal_text.h). A table list entry is always one line; the
+// written through terminalSafe (app/terminal_text.h), or as a JSON string, which escapes every
+// control character. A table list entry is always one line; the
 // field text box keeps its CR LF between fields, and a CR or LF inside a value is escaped like any
 // other control character.
 
+#include "app/command_line.h"
 #include "app/terminal_text.h"
+#include "export/json_lines_writer.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/password_store.h"
 #include "platform/dao/salvage_database.h"
 #include "platform/dao/workspace.h"
+#include "platform/failure/failure.h"
 #include "tables/table_list_entry.h"
 #include "tables/table_listing.h"
 #include "viewer/record_text.h"
@@ -45,6 +52,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -52,17 +60,27 @@ namespace {
 using namespace kova;
 using app::terminalSafe;
 
-constexpr const char* kUsage =
-    "usage: kova-list [--password-stdin] DATABASE\n"
+constexpr app::ProgramText kProgram{
+    "kova-list",
+    "usage: kova-list [--format text|json] [--password-stdin] DATABASE\n"
     "       kova-list [--password-stdin] DATABASE TABLE RECNO\n"
-    "       kova-list --salvage [--password-stdin] [--] DATABASE\n"
-    "  --salvage  list the records that can still be read from a damaged database, and what\n"
-    "             was lost on standard error; exit status 0 when nothing was lost, 4 when\n"
-    "             something was lost but records were read, 1 when nothing could be read\n"
-    "  --         ends the options: a database whose name starts with -- comes after it\n";
-
-// Exit status of a salvage that read records but lost some.
-constexpr int kSomethingLost = 4;
+    "       kova-list --salvage [--password-stdin] DATABASE\n",
+    "Lists the tables of the Access database DATABASE with their numbers of records, one a line,\n"
+    "as the table list shows them; or writes the fields of record RECNO (from 1) of table TABLE as\n"
+    "the record viewer shows them. Reads the database only.\n"
+    "\n"
+    "  --format FORMAT    the table list as text (the default) or as one JSON document (json):\n"
+    "                     {\"tables\": [{\"name\", \"records\" (null when they cannot be counted),\n"
+    "                     \"reason\" (why not, or null), \"warnings\"}], \"warnings\"}\n"
+    "  --salvage          list the records that can still be read from a damaged database, and\n"
+    "                     what was lost on standard error; exit status 0 when nothing was lost,\n"
+    "                     4 when something was lost but records were read, 1 when nothing could be\n"
+    "                     read\n"
+    "  --password-stdin   the database password from the first line of standard input\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "  --                 end the options: a DATABASE whose name starts with -- comes after it\n",
+};
 
 // Writes "kova-list: `text`" and a newline to standard error in one write: standard error is
 // unbuffered, and a listing of many tables would otherwise cost a system call per piece.
@@ -88,6 +106,40 @@ void listTables(const std::string& path)
     };
     for (const std::string& warning : tables::listTables(database, path, data, write))
         errorLine(warning);
+}
+
+// The table list as one JSON document, each table written as soon as it is counted. Raises
+// DaoError when the database does not open.
+void listTablesAsJson(const std::string& path)
+{
+    dao::DataControl data;
+    const std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(path);
+    const auto strings = [](const std::vector<std::string>& texts) {
+        std::string out = "[";
+        for (const std::string& text : texts) {
+            if (out.size() > 1)
+                out += ',';
+            exporting::appendJsonString(out, text);
+        }
+        return out + ']';
+    };
+    std::cout << "{\"tables\":[";
+    bool first = true;
+    const auto write = [&](tables::ListedTable&& table) {
+        std::string line = first ? "\n{\"name\":" : ",\n{\"name\":";
+        first = false;
+        exporting::appendJsonString(line, table.name);
+        line += ",\"records\":" + (table.count ? std::to_string(*table.count) : "null");
+        line += ",\"reason\":";
+        if (table.count)
+            line += "null";
+        else
+            exporting::appendJsonString(line, table.countError);
+        line += ",\"warnings\":" + strings(table.warnings) + '}';
+        std::cout << line;
+    };
+    const std::vector<std::string> warnings = tables::listTables(database, path, data, write);
+    std::cout << (first ? "" : "\n") << "],\"warnings\":" << strings(warnings) << "}\n";
 }
 
 // The field text box for record `recordNumber` of `tableName`: field names from the table
@@ -207,8 +259,8 @@ int listSalvaged(const std::string& path)
               + counted(damagedPages, "page that cannot", "pages that cannot") + " be read"
               + (damaged ? "" : ": nothing lost"));
     if (!damaged)
-        return 0;
-    return read > 0 ? kSomethingLost : 1;
+        return app::kSuccess;
+    return read > 0 ? app::kPartial : app::kFailed;
 }
 
 // The record number as the record number box holds it: a floating-point number, nothing else.
@@ -226,49 +278,58 @@ std::optional<double> parseRecordNumber(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    const std::variant<app::CommandLine, int> read =
+        app::readCommandLine(argc, argv, kProgram, {"--password-stdin", "--salvage"}, {"--format"});
+    if (const int* status = std::get_if<int>(&read))
+        return *status;
+    const app::CommandLine& line = std::get<app::CommandLine>(read);
     bool passwordStdin = false;
     bool salvage = false;
-    int first = 1; // the first operand
-    for (; first < argc; ++first) {
-        const std::string_view argument = argv[first];
-        if (argument == "--password-stdin" && !passwordStdin) {
+    bool json = false;
+    for (const auto& [name, value] : line.options) {
+        if (name == "--password-stdin")
             passwordStdin = true;
-        } else if (argument == "--salvage" && !salvage) {
+        else if (name == "--salvage")
             salvage = true;
-        } else {
-            if (argument == "--")
-                ++first;
-            break;
-        }
+        else if (value == "json" || value == "text")
+            json = value == "json";
+        else
+            return app::usageError(kProgram, "unknown format '" + terminalSafe(value) + "': text or json");
     }
-    char** args = argv + first - 1; // args[1] is the first operand
-    const int count = argc - first + 1;
-    if (salvage ? count != 2 : count != 2 && count != 4) {
-        std::cerr << kUsage;
-        return 2;
+    const std::vector<std::string>& operands = line.operands;
+    if (salvage && operands.size() != 1)
+        return app::operandError(kProgram, operands, {"DATABASE"});
+    if (operands.size() != 1 && operands.size() != 3)
+        return app::operandError(kProgram, operands, {"DATABASE", "TABLE", "RECNO"});
+    if (json && (salvage || operands.size() != 1))
+        return app::usageError(kProgram, "--format json is for the table list of a database only");
+    std::optional<double> recordNumber;
+    if (operands.size() == 3) {
+        recordNumber = parseRecordNumber(operands[2]);
+        if (!recordNumber)
+            return app::usageError(kProgram, "'" + terminalSafe(operands[2]) + "' is not a record number");
     }
     try {
         if (passwordStdin)
-            dao::rememberPasswordLine(std::cin, args[1]);
-        if (salvage)
-            return listSalvaged(args[1]);
-        if (count == 2) {
-            listTables(args[1]);
-        } else {
-            const std::optional<double> recordNumber = parseRecordNumber(args[3]);
-            if (!recordNumber) {
-                errorLine("'" + terminalSafe(args[3]) + "' is not a record number.");
-                return 1;
-            }
-            showRecord(args[1], args[2], *recordNumber);
+            dao::rememberPasswordLine(std::cin, operands[0]);
+        if (salvage) {
+            const int status = listSalvaged(operands[0]);
+            return app::outputWritten(kProgram) ? status : app::kFailed;
         }
-    } catch (const dao::DaoError& e) {
+        if (operands.size() == 1 && json) {
+            listTablesAsJson(operands[0]);
+        } else if (operands.size() == 1) {
+            listTables(operands[0]);
+        } else {
+            showRecord(operands[0], operands[1], *recordNumber);
+        }
+    } catch (const Failure& e) {
         errorLine(terminalSafe(e.what()));
-        return 1;
+        return app::kFailed;
     } catch (const std::exception& e) {
         // Not a failure of the database but a fault of this program: said as such.
         errorLine("internal error: " + terminalSafe(e.what()));
-        return 3;
+        return app::kFault;
     }
-    return 0;
+    return app::outputWritten(kProgram) ? app::kSuccess : app::kFailed;
 }

@@ -146,7 +146,7 @@ void appendJsonString(std::string& out, std::string_view text)
     out += '"';
 }
 
-JsonLinesWriter::JsonLinesWriter(const std::vector<dao::FieldDef>& fields)
+JsonObjects::JsonObjects(const std::vector<dao::FieldDef>& fields)
 {
     const std::vector<std::string> names = exportedNames(fields);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -157,17 +157,23 @@ JsonLinesWriter::JsonLinesWriter(const std::vector<dao::FieldDef>& fields)
     }
 }
 
+void JsonObjects::append(std::string& out, const std::vector<dao::Variant>& values) const
+{
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out += keys_[i];
+        appendJsonValue(out, values[i]);
+    }
+    out += values.empty() ? "{}" : "}";
+}
+
 void JsonLinesWriter::begin(Output&)
 {
 }
 
 void JsonLinesWriter::record(Output& out, const std::vector<dao::Variant>& values)
 {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        out.text += keys_[i];
-        appendJsonValue(out.text, values[i]);
-    }
-    out.text += values.empty() ? "{}\n" : "}\n";
+    objects_.append(out.text, values);
+    out.text += '\n';
     out.written();
 }
 

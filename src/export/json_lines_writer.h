@@ -18,14 +18,24 @@
 
 namespace kova::exporting {
 
+// A record as one JSON object, keys as exportedNames gives them.
+class JsonObjects {
+public:
+    explicit JsonObjects(const std::vector<dao::FieldDef>& fields);
+    void append(std::string& out, const std::vector<dao::Variant>& values) const;
+
+private:
+    std::vector<std::string> keys_; // `{"name":` for the first field, `,"name":` for the others
+};
+
 class JsonLinesWriter : public RecordWriter {
 public:
-    explicit JsonLinesWriter(const std::vector<dao::FieldDef>& fields);
+    explicit JsonLinesWriter(const std::vector<dao::FieldDef>& fields) : objects_(fields) {}
     void begin(Output& out) override;
     void record(Output& out, const std::vector<dao::Variant>& values) override;
 
 private:
-    std::vector<std::string> keys_; // `{"name":` for the first field, `,"name":` for the others
+    JsonObjects objects_;
 };
 
 // `text` as a JSON string, quotes included.

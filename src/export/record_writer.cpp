@@ -1,6 +1,7 @@
 #include "export/record_writer.h"
 
 #include "export/csv_writer.h"
+#include "export/json_array_writer.h"
 #include "export/json_lines_writer.h"
 
 #include <cctype>
@@ -53,11 +54,26 @@ std::vector<std::string> exportedNames(const std::vector<dao::FieldDef>& fields)
     return names;
 }
 
+std::optional<std::size_t> fieldIndex(const std::vector<dao::FieldDef>& fields, std::string_view name)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name)
+            return i;
+    const std::string key = folded(name);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (folded(fields[i].name) == key)
+            return i;
+    return std::nullopt;
+}
+
 std::unique_ptr<RecordWriter> newRecordWriter(Format format, const std::vector<dao::FieldDef>& fields)
 {
-    if (format == Format::Csv)
-        return std::make_unique<CsvWriter>(fields);
-    return std::make_unique<JsonLinesWriter>(fields);
+    switch (format) {
+    case Format::Csv: return std::make_unique<CsvWriter>(fields);
+    case Format::JsonLines: return std::make_unique<JsonLinesWriter>(fields);
+    case Format::Json: return std::make_unique<JsonArrayWriter>(fields);
+    }
+    return nullptr;
 }
 
 } // namespace kova::exporting

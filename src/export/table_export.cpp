@@ -4,6 +4,8 @@
 #include "platform/dao/password_store.h"
 #include "platform/dao/recordset.h"
 
+#include <algorithm>
+
 namespace kova::exporting {
 namespace {
 
@@ -14,24 +16,44 @@ constexpr std::int64_t kProgressEvery = 1024;
 
 // The records are read through the table's record set, as the viewer reads them, each record's
 // values handed to the writer as they come, never copied.
-bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress)
+// A selection of columns takes each record's chosen values into one vector kept for the run.
+bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress,
+                const Selection& selection)
 {
     const std::unique_ptr<dao::Recordset> records = database.tableDef(table).openRecordset();
-    const std::int64_t total = records->recordCount();
+    std::int64_t total = records->recordCount();
+    if (selection.limit)
+        total = std::min(total, *selection.limit);
     if (!progress(0, total))
         return false;
 
-    const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, records->fields());
+    std::vector<dao::FieldDef> fields = records->fields();
+    if (selection.columns) {
+        std::vector<dao::FieldDef> chosen;
+        for (const std::size_t column : *selection.columns)
+            chosen.push_back(fields.at(column));
+        fields = std::move(chosen);
+    }
+    const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, fields);
     writer->begin(out);
     std::int64_t written = 0;
     bool stopped = false;
-    records->readRecords(0, [&](const std::vector<dao::Variant>& values) {
-        writer->record(out, values);
-        stopped = ++written % kProgressEvery == 0 && !progress(written, total);
-        return !stopped;
-    });
+    std::vector<dao::Variant> chosen;
+    if (!selection.limit || *selection.limit > 0)
+        records->readRecords(0, [&](const std::vector<dao::Variant>& values) {
+            if (selection.columns) {
+                chosen.clear();
+                for (const std::size_t column : *selection.columns)
+                    chosen.push_back(values.at(column));
+            }
+            writer->record(out, selection.columns ? chosen : values);
+            ++written;
+            stopped = written % kProgressEvery == 0 && !progress(written, total);
+            return !stopped && (!selection.limit || written < *selection.limit);
+        });
     if (stopped)
         return false;
+    writer->end(out);
     out.flush();
     return progress(written, total);
 }
@@ -47,11 +69,11 @@ void prepareTarget(dao::Database& database, std::string_view table, TargetFile& 
 }
 
 bool exportTable(dao::Database& database, std::string_view table, Format format,
-                 const std::filesystem::path& target, const Progress& progress)
+                 const std::filesystem::path& target, const Progress& progress, const Selection& selection)
 {
     TargetFile file(target, database.path());
     prepareTarget(database, table, file);
-    if (!writeTable(database, table, format, file.output(), progress))
+    if (!writeTable(database, table, format, file.output(), progress, selection))
         return false;
     file.commit();
     return true;

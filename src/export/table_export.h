@@ -8,18 +8,29 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kova::exporting {
 
 // Called before the first record, now and then on the way and after the last record, with the
-// number of records written and the table's record count; returns false to stop the export.
+// number of records written and the number the export writes (the table's record count, or the
+// limit when smaller); returns false to stop the export.
 using Progress = std::function<bool(std::int64_t written, std::int64_t total)>;
 
-// Writes table `table` of `database` to `out` in `format`, every byte of it flushed. Returns
+// The part of a table an export writes: its first `limit` records and its fields `columns`
+// (indexes into the table's fields, in the order given); the whole table when unset.
+struct Selection {
+    std::optional<std::int64_t> limit;
+    std::optional<std::vector<std::size_t>> columns;
+};
+
+// Writes table `table` (the part `selection`) of `database` to `out` in `format`, every byte of it flushed. Returns
 // false when `progress` stopped it. Raises dao::DaoError when the table does not exist or its
 // records cannot be read (a damaged file), files::FileError when `out` refuses bytes.
-bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress);
+bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress,
+                const Selection& selection = {});
 
 // Readies `file` for table `table` of `database`: raises files::FileError when the target is the
 // database's file or a file that its linked tables read (the table's own link followed first),
@@ -31,6 +42,6 @@ void prepareTarget(dao::Database& database, std::string_view table, TargetFile& 
 // database's own file nor a file its links read (prepareTarget). Returns
 // false when `progress` stopped it; then, as after an error, no file is left behind.
 bool exportTable(dao::Database& database, std::string_view table, Format format,
-                 const std::filesystem::path& target, const Progress& progress);
+                 const std::filesystem::path& target, const Progress& progress, const Selection& selection = {});
 
 } // namespace kova::exporting

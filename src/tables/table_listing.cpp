@@ -40,11 +40,12 @@ std::optional<std::string> userTableName(dao::Database& database, int index)
 
 ListedTable countedTable(const std::string& name, dao::DataControl& data)
 {
-    ListedTable listed{name, {}, {}, {}};
+    ListedTable listed{name, {}, {}, {}, {}};
     try {
         data.recordSource = name;
         data.refreshOpen();
-        listed.entry = tableListEntry(dao::countRecords(data.recordset()), name);
+        listed.count = dao::countRecords(data.recordset());
+        listed.entry = tableListEntry(*listed.count, name);
     } catch (const dao::DaoError& e) {
         listed.entry = uncountedTableListEntry(name);
         listed.countError = e.what();

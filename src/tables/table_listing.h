@@ -8,7 +8,9 @@
 #include "platform/dao/database.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ struct ListedTable {
     std::string entry;
     // Why the records could not be counted; empty when they were.
     std::string countError;
+    // The number of records, when they were counted.
+    std::optional<std::int64_t> count;
     // The warnings to show once the entry is in the list.
     std::vector<std::string> warnings;
 };

@@ -3,6 +3,7 @@
 // its messages on standard error, one record's field text box (also of a real file's complex
 // fields), the exit status when the database does not open, and the salvage of damaged copies.
 
+#include "app/terminal_text.h"
 #include "generator.h"
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
@@ -12,6 +13,7 @@
 #include "viewer/record_text.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -116,6 +118,55 @@ TEST_F(KovaListOutput, ListingRecordAndFailure)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("missing.mdb"), std::string::npos) << missing.err;
+}
+
+// --format json: one document that a standard parser reads, with what the text listing gives:
+// the tables in its order with their counts, null and the reason for a table that cannot be
+// counted, each table's warnings, the listing's own; names whole, their control characters in
+// JSON's escapes.
+TEST_F(KovaListOutput, JsonListingHoldsWhatTheTextListingGives)
+{
+    const std::string database = (folder_ / "json.mdb").string();
+    const generator::ColumnDescription id{"Id", generator::ColumnKind::Long};
+    generator::DatabaseDescription description{.tables = {{.name = "Values", .columns = {id}, .rows = 3},
+                                                          {.name = "Esc\x1b]0;x", .columns = {id}, .rows = 1}},
+                                               .links = {{"Gone", "C:\\nowhere\\missing.mdb", "Remote"}}};
+    for (int i = 10; i < 22; ++i) // two more names with blanks than the listing warns about one by one
+        description.tables.push_back({.name = "B " + std::to_string(i), .columns = {id}, .rows = 0});
+    generator::writeDatabase(description, database);
+
+    const Outcome text = kovaList({database});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const Outcome listing = kovaList({"--format", "json", database});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    EXPECT_EQ(listing.err, "");
+    const nlohmann::json document = nlohmann::json::parse(listing.out);
+
+    std::string entries; // as the text listing writes them, but for escaping
+    std::string escaped;
+    int warned = 0;
+    for (const nlohmann::json& table : document.at("tables")) {
+        const std::string name = table.at("name");
+        if (table.at("records").is_null()) {
+            entries += tables::uncountedTableListEntry(name) + '\n';
+            escaped += app::terminalSafe(tables::uncountedTableListEntry(name)) + '\n';
+            EXPECT_EQ(name, "Gone");
+            const std::string reason = table.at("reason");
+            EXPECT_FALSE(reason.empty());
+            EXPECT_NE(text.err.find("kova-list: table 'Gone': " + reason), std::string::npos) << text.err;
+        } else {
+            entries += tables::tableListEntry(table.at("records").get<std::int64_t>(), name) + '\n';
+            escaped += app::terminalSafe(tables::tableListEntry(table.at("records").get<std::int64_t>(), name)) + '\n';
+            EXPECT_TRUE(table.at("reason").is_null()) << name;
+        }
+        warned += static_cast<int>(table.at("warnings").size());
+    }
+    // The text listing escapes the name's control characters; the JSON string holds them as they are.
+    EXPECT_NE(entries.find(tables::tableListEntry(1, "Esc\x1b]0;x")), std::string::npos) << entries;
+    EXPECT_EQ(listing.out.find('\x1b'), std::string::npos) << "a control character written as it is";
+    EXPECT_EQ(text.out, escaped);
+    EXPECT_EQ(warned, 10);
+    EXPECT_EQ(document.at("warnings"), nlohmann::json::array({"Warning - 2 more table names have an embedded blank."}));
 }
 
 // Attachments, multi-values and a version history show their content, as the viewer shows it.

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"MissingDatabase", {"/nonexistent/none.mdb"}, 1, "/nonexistent/none.mdb"},
                       FailureCase{"NotADatabase", {QString::fromStdString(kFixtures + "/README.md")}, 1, "README.md"},
                       FailureCase{"MissingTable", {kTestV2000, "NoSuchTable", "1"}, 1, "NoSuchTable"},
-                      FailureCase{"RecordNumberNotANumber", {kTestV2000, "Table1", "Text2"}, 1, "Text2"},
+                      FailureCase{"RecordNumberNotANumber", {kTestV2000, "Table1", "Text2"}, 2, "Text2"},
                       FailureCase{"NoArguments", {}, 2, "usage"},
                       FailureCase{"TwoArguments", {kTestV2000, "Table1"}, 2, "usage"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -8,18 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -27,69 +18,9 @@ namespace {
 using namespace kova::exporting::test;
 using kova::test::ScratchFolder;
 
-struct TerminalRun {
-    int exitCode = -1;
-    std::string err; // everything written to standard error
-};
-
-// kova-convert with standard error on the far end of a pseudo-terminal that passes bytes through
-// as they are (no line-break translation), read until the program ends. The program is held
-// (SIGSTOP) for a while once it works, so that the run lasts over the second after which the line
-// of progress shows, however fast the build and the machine.
 TerminalRun convertOnTerminal(const std::vector<std::string>& arguments)
 {
-    int master = -1;
-    int slave = -1;
-    termios raw{};
-    cfmakeraw(&raw);
-    winsize size{.ws_row = 24, .ws_col = 200, .ws_xpixel = 0, .ws_ypixel = 0};
-    if (::openpty(&master, &slave, nullptr, &raw, &size) != 0)
-        return {};
-    std::vector<char*> argv{const_cast<char*>(KOVA_CONVERT)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(master);
-        ::dup2(::open("/dev/null", O_RDONLY), 0);
-        ::dup2(::open("/dev/null", O_WRONLY), 1);
-        ::dup2(slave, 2);
-        ::execv(KOVA_CONVERT, argv.data());
-        ::_exit(127);
-    }
-    ::close(slave);
-    std::thread hold([pid] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(pid, SIGSTOP);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-        ::kill(pid, SIGCONT);
-    });
-    TerminalRun run;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n > 0)
-            run.err.append(buffer, static_cast<std::size_t>(n));
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            break; // EIO once the program's end closed the terminal's far end
-    }
-    ::close(master);
-    hold.join(); // before waitpid, so that the process id is still the program's
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// Standard error without the lines of progress: each written as "\r", its text, and an erase to
-// the end of the line, and erased the same way with no text.
-std::string withoutProgress(const std::string& err)
-{
-    static const std::regex progress("\r[^\r\n]*\x1b\\[K");
-    return std::regex_replace(err, progress, "");
+    return onTerminal(KOVA_CONVERT, arguments);
 }
 
 TEST(Progress, ShownOnATerminalOnlyAndErasedBeforeTheReport)

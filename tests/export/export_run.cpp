@@ -4,12 +4,16 @@
 #include "support/limits.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -77,6 +81,60 @@ Outcome run(const Command& command)
 int exitCode(const Outcome& outcome)
 {
     return WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
+}
+
+TerminalRun onTerminal(const char* program, const std::vector<std::string>& arguments, bool outputToo)
+{
+    int master = -1;
+    int slave = -1;
+    termios raw{};
+    cfmakeraw(&raw);
+    winsize size{.ws_row = 24, .ws_col = 200, .ws_xpixel = 0, .ws_ypixel = 0};
+    if (::openpty(&master, &slave, nullptr, &raw, &size) != 0)
+        return {};
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(master);
+        ::dup2(::open("/dev/null", O_RDONLY), 0);
+        ::dup2(outputToo ? slave : ::open("/dev/null", O_WRONLY), 1);
+        ::dup2(slave, 2);
+        ::execv(program, argv.data());
+        ::_exit(127);
+    }
+    ::close(slave);
+    std::thread hold([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        ::kill(pid, SIGCONT);
+    });
+    TerminalRun run;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0)
+            run.err.append(buffer, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break; // EIO once the program's end closed the terminal's far end
+    }
+    ::close(master);
+    hold.join(); // before waitpid, so that the process id is still the program's
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string withoutProgress(const std::string& err)
+{
+    static const std::regex progress("\r[^\r\n]*\x1b\\[K");
+    return std::regex_replace(err, progress, "");
 }
 
 const fs::path& bigDatabase()

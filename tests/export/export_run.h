@@ -41,6 +41,22 @@ Outcome finish(pid_t pid, const kova::test::ScratchFolder& io);
 Outcome run(const Command& command);
 int exitCode(const Outcome& outcome);
 
+struct TerminalRun {
+    int exitCode = -1;
+    std::string err; // everything written on the terminal: standard error, and standard output when it went there too
+};
+
+// `program` with standard error (and standard output when `outputToo`, else /dev/null) on the far
+// end of a pseudo-terminal that passes bytes through as they are (no line-break translation), read
+// until the program ends. The program is held (SIGSTOP) for a while once it works, so that the run
+// lasts over the second after which a line of progress shows, however fast the build and the
+// machine.
+TerminalRun onTerminal(const char* program, const std::vector<std::string>& arguments, bool outputToo = false);
+
+// Standard error without the lines of progress: each written as "\r", its text, and an erase to
+// the end of the line, and erased the same way with no text.
+std::string withoutProgress(const std::string& err);
+
 // A table whose export takes a good while (about a second), so that a signal finds it writing.
 const std::filesystem::path& bigDatabase();
 const std::filesystem::path& smallDatabase();

@@ -87,7 +87,7 @@ TEST(Failures, WrongCommandLinesShowTheUsage)
          {std::vector<std::string>{}, {"db.mdb"}, {"--format", "xml", "db.mdb", "T"}, {"--output"}, {"--nope", "db.mdb", "T"}}) {
         const Outcome outcome = run({.arguments = arguments});
         EXPECT_EQ(exitCode(outcome), 2);
-        EXPECT_EQ(outcome.err.rfind("usage: kova-export", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find("\nusage: kova-export"), std::string::npos) << outcome.err;
     }
 }
 

@@ -33,6 +33,7 @@ std::string written(Format format, const std::vector<std::string>& names, const 
         writer->begin(out);
         for (const auto& row : rows)
             writer->record(out, row);
+        writer->end(out);
         out.flush();
     }
     ::close(pipe[1]);
@@ -68,6 +69,18 @@ TEST(RecordWriter, JsonLinesEscapesControlsAndWritesNumbersWhole)
               "{\"A\":true,\"B\\n\":9007199254740993,\"C\\\"\":-1.2345,\"\xc3\xa9\":1e+23}\n"
               "{\"A\":\"3q0=\",\"B\\n\":\"\",\"C\\\"\":\"1899-12-29T06:00:00\",\"\xc3\xa9\":\"nan\"}\n"
               "{\"A\":-50.325000,\"B\\n\":255,\"C\\\"\":0.5,\"\xc3\xa9\":\"\\u001b\\u009b\xf0\x9f\x98\x80\\\\\\ufffd\"}\n");
+}
+
+// One JSON array of the objects JSON Lines writes, one a line between the brackets; no record is `[]`.
+TEST(RecordWriter, JsonIsOneArrayOfTheJsonLinesObjects)
+{
+    const std::string lines = written(Format::JsonLines, {"A", "B\n", "C\"", "\xc3\xa9"}, kRecords);
+    std::string objects;
+    for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+        objects += (objects.empty() ? "[\n" : ",\n") + lines.substr(at, end - at);
+    EXPECT_EQ(written(Format::Json, {"A", "B\n", "C\"", "\xc3\xa9"}, kRecords), objects + "\n]\n");
+    EXPECT_EQ(written(Format::Json, {"A"}, {}), "[]\n");
+    EXPECT_EQ(written(Format::Json, {}, {{}}), "[\n{}\n]\n");
 }
 
 // Complex fields: JSON arrays (attached files as objects with base64 data, values as their type is
