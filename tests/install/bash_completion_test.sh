@@ -30,7 +30,8 @@ for program in "${programs[@]}"; do
 done
 
 # tab CWORD WORD...: COMPREPLY as a Tab after word CWORD of the command line WORD... gives
-# it (the words as the shell splits them, quotes and backslashes as typed).
+# it (the words as the shell splits them, quotes and backslashes as typed). An empty word being
+# completed stands last: bash-completion reads one between two blanks as a blank.
 tab() {
     local cword=$1 function before
     shift
@@ -73,7 +74,7 @@ all=(TableIgnoreNulls1 TableIgnoreNulls1_temp TableIgnoreNulls2 TableIgnoreNulls
 expect "${all[@]}" -- 2 kova-list "$real" ''
 expect TableUnique1_temp TableUnique2_temp -- 2 kova-list "$real" TableU
 expect TableUnique1_temp TableUnique2_temp -- 4 kova-list --password-stdin -- "$real" TableU
-expect -- 2 kova-list --salvage "$real" ''
+expect -- 3 kova-list --salvage "$real" ''
 expect -- 3 kova-list "$real" Table1 ''
 expect TableIgnoreNulls2 TableIgnoreNulls2_temp -- 7 kova-export --format jsonl --limit 5 --quiet "$real" TableIgnoreNulls2
 cp "$real" "$scratch/a copy.mdb"
@@ -90,12 +91,12 @@ expect 'Order Details' -- 2 kova-list "$generated" '"Or'
 expect 'Café\ Orders' -- 2 kova-list "$generated" Ca
 
 # kova-convert --tables: the names after the last comma, those already given left out.
-expect Customers 'Order\ Details' 'Café\ Orders' -- 2 kova-convert --tables '' "$generated" out.sqlite
+expect Customers 'Order\ Details' 'Café\ Orders' -- 4 kova-convert "$generated" out.sqlite --tables ''
 expect 'Customers,Order\ Details' 'Customers,Café\ Orders' -- 2 kova-convert --tables Customers, "$generated" out.sqlite
 expect 'Order\ Details,Customers' -- 4 kova-convert "$generated" out.sqlite --tables 'Order\ Details,Cu'
 expect "Customers,Order Details" -- 2 kova-convert --tables "'Customers,Ord" "$generated" out.sqlite
 expect TableUnique1_temp,TableUnique2_temp -- 2 kova-convert --tables TableUnique1_temp,TableU "$real" out.sqlite
-expect -- 2 kova-convert --tables '' "$protected" out.sqlite
+expect -- 4 kova-convert "$protected" out.sqlite --tables ''
 
 # Values of options.
 expect text json -- 2 kova-list --format ''
