@@ -26,8 +26,8 @@ for program in "$@"; do
     found=$(man --manpath="$prefix/share/man" -w "$program" 2>&1)
     [[ $found == "$page" ]] || fail "man -w $program finds '$found', not $page"
 
-    # -ww: every warning groff has; a page must give none.
-    warnings=$(man --warnings -l "$page" 2>&1 > /dev/null)
+    # All of groff's warnings (w): a page must give none.
+    warnings=$(man --warnings=w -l "$page" 2>&1 > /dev/null)
     [[ $warnings ]] && fail "$program.1 renders with warnings: $warnings"
     text=$(man -l "$page" 2> /dev/null)
     for section in "${sections[@]}"; do
