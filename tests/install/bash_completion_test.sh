@@ -45,10 +45,10 @@ tab() {
     "$function" "$1" "${COMP_WORDS[cword]}" "${COMP_WORDS[cword - 1]}" 2> /dev/null
 }
 
-# expect WANTED... -- CWORD WORD...: the completion at CWORD is WANTED, in any order.
+# expect WANTED... @ CWORD WORD...: the completion at CWORD is WANTED, in any order.
 expect() {
     local wanted=() got
-    while [[ $1 != -- ]]; do
+    while [[ $1 != @ ]]; do
         wanted+=("$1")
         shift
     done
@@ -71,59 +71,59 @@ all=(TableIgnoreNulls1 TableIgnoreNulls1_temp TableIgnoreNulls2 TableIgnoreNulls
     TableUnique2_temp)
 
 # Table names of the database on the line, wherever the cursor stands.
-expect "${all[@]}" -- 2 kova-list "$real" ''
-expect TableUnique1_temp TableUnique2_temp -- 2 kova-list "$real" TableU
-expect TableUnique1_temp TableUnique2_temp -- 4 kova-list --password-stdin -- "$real" TableU
-expect -- 3 kova-list --salvage "$real" ''
-expect -- 3 kova-list "$real" Table1 ''
-expect TableIgnoreNulls2 TableIgnoreNulls2_temp -- 7 kova-export --format jsonl --limit 5 --quiet "$real" TableIgnoreNulls2
+expect "${all[@]}" @ 2 kova-list "$real" ''
+expect TableUnique1_temp TableUnique2_temp @ 2 kova-list "$real" TableU
+expect TableUnique1_temp TableUnique2_temp @ 4 kova-list --password-stdin -- "$real" TableU
+expect @ 3 kova-list --salvage "$real" ''
+expect @ 3 kova-list "$real" Table1 ''
+expect TableIgnoreNulls2 TableIgnoreNulls2_temp @ 7 kova-export --format jsonl --limit 5 --quiet "$real" TableIgnoreNulls2
 cp "$real" "$scratch/a copy.mdb"
-expect TableIgnoreNulls1 TableIgnoreNulls1_temp -- 2 kova-export "$scratch/a\ copy.mdb" TableIgnoreNulls1
-expect TableIgnoreNulls1 TableIgnoreNulls1_temp -- 2 kova-export "'$scratch/a copy.mdb'" TableIgnoreNulls1
-expect -- 2 kova-export "$protected" ''
-expect -- 2 kova-export "$scratch/missing.mdb" ''
+expect TableIgnoreNulls1 TableIgnoreNulls1_temp @ 2 kova-export "$scratch/a\ copy.mdb" TableIgnoreNulls1
+expect TableIgnoreNulls1 TableIgnoreNulls1_temp @ 2 kova-export "'$scratch/a copy.mdb'" TableIgnoreNulls1
+expect @ 2 kova-export "$protected" ''
+expect @ 2 kova-export "$scratch/missing.mdb" ''
 
 # Names with blanks: escaped for the shell, or as they are after an opening quote.
-expect 'Order\ Details' -- 2 kova-export "$generated" Or
-expect 'Order\ Details' -- 2 kova-export "$generated" 'Order\ D'
-expect 'Order Details' -- 2 kova-export "$generated" "'Ord"
-expect 'Order Details' -- 2 kova-list "$generated" '"Or'
-expect 'Café\ Orders' -- 2 kova-list "$generated" Ca
+expect 'Order\ Details' @ 2 kova-export "$generated" Or
+expect 'Order\ Details' @ 2 kova-export "$generated" 'Order\ D'
+expect 'Order Details' @ 2 kova-export "$generated" "'Ord"
+expect 'Order Details' @ 2 kova-list "$generated" '"Or'
+expect 'Café\ Orders' @ 2 kova-list "$generated" Ca
 
 # kova-convert --tables: the names after the last comma, those already given left out.
-expect Customers 'Order\ Details' 'Café\ Orders' -- 4 kova-convert "$generated" out.sqlite --tables ''
-expect 'Customers,Order\ Details' 'Customers,Café\ Orders' -- 2 kova-convert --tables Customers, "$generated" out.sqlite
-expect 'Order\ Details,Customers' -- 4 kova-convert "$generated" out.sqlite --tables 'Order\ Details,Cu'
-expect "Customers,Order Details" -- 2 kova-convert --tables "'Customers,Ord" "$generated" out.sqlite
-expect TableUnique1_temp,TableUnique2_temp -- 2 kova-convert --tables TableUnique1_temp,TableU "$real" out.sqlite
-expect -- 4 kova-convert "$protected" out.sqlite --tables ''
+expect Customers 'Order\ Details' 'Café\ Orders' @ 4 kova-convert "$generated" out.sqlite --tables ''
+expect 'Customers,Order\ Details' 'Customers,Café\ Orders' @ 2 kova-convert --tables Customers, "$generated" out.sqlite
+expect 'Order\ Details,Customers' @ 4 kova-convert "$generated" out.sqlite --tables 'Order\ Details,Cu'
+expect "Customers,Order Details" @ 2 kova-convert --tables "'Customers,Ord" "$generated" out.sqlite
+expect TableUnique1_temp,TableUnique2_temp @ 2 kova-convert --tables TableUnique1_temp,TableU "$real" out.sqlite
+expect @ 4 kova-convert "$protected" out.sqlite --tables ''
 
 # Values of options.
-expect text json -- 2 kova-list --format ''
-expect jsonl json -- 2 kova-export --format j
-expect sqlite postgresql -- 2 kova-convert --to ''
-expect -- 4 kova-convert --to postgresql "$real" ''
+expect text json @ 2 kova-list --format ''
+expect jsonl json @ 2 kova-export --format j
+expect sqlite postgresql @ 2 kova-convert --to ''
+expect @ 4 kova-convert --to postgresql "$real" ''
 
 # Database files in any letter case, and folders; not other files.
 mkdir -p "$scratch/files/sub folder"
 touch "$scratch/files/"{a.mdb,B.MDB,c.Accdb,d.txt,e.mdb.bak}
 files=("$scratch/files/"{a.mdb,B.MDB,c.Accdb,'sub folder'})
-expect "${files[@]}" -- 1 kova-list "$scratch/files/"
-expect "${files[@]}" -- 3 kova-export --format csv "$scratch/files/"
-expect "${files[@]}" -- 2 kova-convert --no-verify "$scratch/files/"
-expect "${files[@]}" -- 1 kova-schema "$scratch/files/"
-expect "$scratch/files/"{a.mdb,B.MDB,c.Accdb,d.txt,e.mdb.bak,'sub folder'} -- 2 kova-convert "$real" "$scratch/files/"
-expect "${files[@]}" -- 2 kova-list -- "$scratch/files/"
+expect "${files[@]}" @ 1 kova-list "$scratch/files/"
+expect "${files[@]}" @ 3 kova-export --format csv "$scratch/files/"
+expect "${files[@]}" @ 2 kova-convert --no-verify "$scratch/files/"
+expect "${files[@]}" @ 1 kova-schema "$scratch/files/"
+expect "$scratch/files/"{a.mdb,B.MDB,c.Accdb,d.txt,e.mdb.bak,'sub folder'} @ 2 kova-convert "$real" "$scratch/files/"
+expect "${files[@]}" @ 2 kova-list -- "$scratch/files/"
 
 # The options of each program are those of its manual page, and complete by their start.
 for program in "${programs[@]}"; do
     [[ $program == kova ]] && continue
     page=$(man -l "$prefix/share/man/man1/$program.1" 2> /dev/null | sed -n '/^OPTIONS$/,/^[A-Z]/p')
     options=($(grep -oE '^       --[a-z-]*' <<< "$page"))
-    expect "${options[@]}" -- 1 "$program" --
+    expect "${options[@]}" @ 1 "$program" --
     [[ ${#options[@]} -ge 2 ]] || fail "$program.1 lists the options [${options[*]}]"
 done
-expect --salvage -- 1 kova-list --sa
-expect -- 3 kova-list -- "$real" --
+expect --salvage @ 1 kova-list --sa
+expect @ 3 kova-list -- "$real" --
 
 exit $((failures > 0))
