@@ -97,6 +97,7 @@ expect 'Order\ Details,Customers' @ 4 kova-convert "$generated" out.sqlite --tab
 expect "Customers,Order Details" @ 2 kova-convert --tables "'Customers,Ord" "$generated" out.sqlite
 expect TableUnique1_temp,TableUnique2_temp @ 2 kova-convert --tables TableUnique1_temp,TableU "$real" out.sqlite
 expect @ 4 kova-convert "$protected" out.sqlite --tables ''
+expect @ 2 kova-convert --tables Customers,O
 
 # Values of options.
 expect text json @ 2 kova-list --format ''
