@@ -27,6 +27,9 @@ public:
     // A protected file opens with `password`, or when that is empty with the password kept for
     // it in this run (password_store.h); a password that opens it is kept.
     explicit Database(const std::filesystem::path& path, std::string_view password = {});
+    // The tables of an engine already open: a salvage read's (salvage_database.h), whose catalog
+    // holds what could be read of the file's own and the tables recovered from their definitions.
+    Database(std::shared_ptr<jet::Database> engine, bool needsPassword);
 
     ~Database();
     Database(const Database&) = delete;
@@ -54,6 +57,9 @@ public:
     void renewPointedBudgets();
 
 private:
+    // The TableDefs collection, from the engine's catalog.
+    void listTables();
+
     bool needsPassword_ = false;
     std::shared_ptr<jet::Database> engine_;
     std::shared_ptr<OpenFiles> files_; // the database and the files its links name
