@@ -49,6 +49,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -232,6 +233,20 @@ int convertSalvaged(const Options& options)
             dao::TableDef& table = salvage.design().tableDef(result.sourceName);
             lost.table(table.name(), *result.account, salvage.recovered(salvage.indexOf(table)));
         }
+    }
+    // The tables the plan left out (a definition that cannot be read, a link) have their account too.
+    std::set<const dao::TableDef*> chosen, planned;
+    if (options.tables)
+        for (const std::string& name : *options.tables)
+            chosen.insert(&salvage.design().tableDef(name));
+    for (const convert::Table& table : plan.tables)
+        if (!table.elementsOf)
+            planned.insert(&salvage.design().tableDef(table.sourceName));
+    for (int i = 0; i < salvage.tableDefCount(); ++i) {
+        dao::TableDef& table = salvage.tableDef(i);
+        if (planned.contains(&table) || (options.tables ? !chosen.contains(&table) : (table.attributes() & dao::kSystemObject) != 0))
+            continue;
+        lost.table(table.name(), salvage.readRecords(i, [](std::vector<dao::Variant>&) {}), salvage.recovered(i));
     }
     if (!options.tables)
         lost.orphans(salvage);
