@@ -13,7 +13,7 @@
 //       all, tab-separated: file, copies, recoverable, recovered, wrong, crashes, hangs, MB,
 //       seconds; then the same figures for mdb-export on the same copies.
 //
-// Recoverable: the records of the sound file whose own page, the page of their bytes and their
+// Recoverable: the records of the sound file's user tables whose own page, the page of their bytes and their
 // table's definition page are left whole (and, for a cut, lie before it). Records are matched by
 // their table's definition page, their page and slot; a record salvaged whose values differ from
 // the sound file's, or that the sound file does not hold there, is wrong. For mdb-export, the
@@ -25,6 +25,7 @@
 #include "platform/jet/salvage.h"
 #include "support/damaged_copy.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -128,6 +129,11 @@ struct Sound {
     std::vector<std::uint32_t> definitions;                                      // of user tables
     std::vector<std::string> names;                                              // of user tables
     std::map<std::string, std::multiset<std::string>> exported;                  // mdb-export's rows
+
+    bool user(std::uint32_t definition) const
+    {
+        return std::find(definitions.begin(), definitions.end(), definition) != definitions.end();
+    }
 };
 
 bool userTable(const jet::CatalogEntry& entry)
@@ -253,10 +259,10 @@ void salvageCopy(const fs::path& copy, const Sound& sound, const Damage& damage,
                     const auto it = sound.records.find({definition, r.page, r.slot});
                     const bool same = it != sound.records.end() && it->second.second.size() == r.values.size()
                                       && std::equal(r.values.begin(), r.values.end(), it->second.second.begin(), sameValue);
-                    if (same)
-                        ++recovered;
-                    else
+                    if (!same)
                         ++wrong;
+                    else if (sound.user(definition))
+                        ++recovered;
                 });
             }
             salvage.orphans();
@@ -343,7 +349,8 @@ Figures measureFile(const fs::path& file, const fs::path& work, std::size_t most
         figures.megabytes += static_cast<double>(damaged.size()) / (1024.0 * 1024.0);
         for (const auto& [place, record] : sound.records) {
             const auto [definition, page, slot] = place;
-            figures.recoverable += !destroyed(damage, page) && !destroyed(damage, record.first) && !destroyed(damage, definition);
+            figures.recoverable += sound.user(definition) && !destroyed(damage, page) && !destroyed(damage, record.first)
+                                   && !destroyed(damage, definition);
         }
         salvageCopy(copy, sound, damage, figures);
         exportCopy(copy, sound, figures);
