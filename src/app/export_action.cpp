@@ -106,12 +106,14 @@ bool ExportAction::eventFilter(QObject* watched, QEvent* event)
         QListWidgetItem* item = menuEvent->reason() == QContextMenuEvent::Mouse && watched == tableList_->viewport()
                                     ? tableList_->itemAt(menuEvent->pos())
                                     : tableList_->currentItem();
-        if (item) {
-            const QPoint where = menuEvent->reason() == QContextMenuEvent::Mouse
-                                     ? menuEvent->globalPos()
-                                     : tableList_->viewport()->mapToGlobal(tableList_->visualItemRect(item).center());
-            showMenu(item, where);
-        }
+        // An empty list (as after a database that did not open) has the menu all the same, for
+        // the entries that need no table; beside the entries of a list, nothing opens.
+        if (!item && tableList_->count() > 0)
+            return true;
+        const QPoint where = menuEvent->reason() == QContextMenuEvent::Mouse ? menuEvent->globalPos()
+                             : item ? tableList_->viewport()->mapToGlobal(tableList_->visualItemRect(item).center())
+                                    : tableList_->viewport()->mapToGlobal(tableList_->viewport()->rect().center());
+        showMenu(item, where);
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -123,9 +125,9 @@ void ExportAction::showMenu(QListWidgetItem* item, const QPoint& where)
         menu_->close();
     menu_ = new QMenu(tableList_);
     menu_->setAttribute(Qt::WA_DeleteOnClose);
-    const QString table = QString::fromStdString(tables::tableNameFromEntry(item->text().toStdString()));
+    const QString table = item ? QString::fromStdString(tables::tableNameFromEntry(item->text().toStdString())) : QString();
     QAction* action = menu_->addAction(QStringLiteral("Export table…"));
-    action->setEnabled(!job_ && !database_().empty());
+    action->setEnabled(!job_ && !database_().empty() && !table.isEmpty());
     connect(action, &QAction::triggered, this, [this, table] { exportTable(table); });
     emit menuOpening(menu_, table);
     menu_->popup(where);

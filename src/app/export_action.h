@@ -58,8 +58,8 @@ public:
 signals:
     // An export has ended: written, failed or cancelled.
     void finished();
-    // The context menu is about to open on table `table`, with "Export table…" in it: the table
-    // list's other entries go in now.
+    // The context menu is about to open on table `table` (empty when it opens on no entry), with
+    // "Export table…" in it: the table list's other entries go in now.
     void menuOpening(QMenu* menu, const QString& table);
 
 protected:

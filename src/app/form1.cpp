@@ -117,6 +117,8 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     List2->installEventFilter(this);
     exportAction = new ExportAction(List2, messages_, [this] { return CurDb ? CurDb->path() : std::filesystem::path(); });
     designAction = new DesignAction(*exportAction, List2, messages_, [this] { return CurDb; });
+    // Before the conversion, whose entry for the whole database comes last.
+    salvageAction = new SalvageAction(*exportAction, List2, messages_, [this] { return Text2->text(); });
     convertAction = new ConvertAction(*exportAction, List2, messages_, [this] { return CurDb; });
 }
 
@@ -129,6 +131,7 @@ void Form1::startUp()
 
 void Form1::KOVA_TABLES()
 {
+    salvageAction->forget();
     tables::ListerControls controls{this, Text2, List2, Label4, Label7, Data1->control, CurDb, commandLine_, messages_,
                                      *passwordPrompt};
     tables::KOVA_TABLES(controls);
@@ -137,7 +140,7 @@ void Form1::KOVA_TABLES()
 void Form1::Show_Record(double RecNo)
 {
     viewer::ViewerControls controls{this, List2, Text4, Text2, CurDb, Data1->control, messages_,
-                                    [this] { return loadForm2(); }};
+                                    [this] { return loadForm2(); }, salvageAction->tables()};
     viewer::Show_Record(controls, RecNo);
 }
 

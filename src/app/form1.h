@@ -6,6 +6,7 @@
 #include "app/data_control_view.h"
 #include "app/design_action.h"
 #include "app/export_action.h"
+#include "app/salvage_action.h"
 #include "platform/dao/database.h"
 #include "platform/gui/open_dialog.h"
 #include "platform/gui/password_dialog.h"
@@ -72,11 +73,12 @@ public:
     gui::ProgramStarter* starter;
     // How the table list asks for the password of a protected database.
     gui::PasswordPrompt* passwordPrompt;
-    // "Export table…", "Table design…" and "Export database to SQLite…" in the table list's
-    // context menu.
+    // "Export table…", "Table design…", "Export database to SQLite…" and "Salvage records…" in the
+    // table list's context menu.
     ExportAction* exportAction;
     DesignAction* designAction;
     ConvertAction* convertAction;
+    SalvageAction* salvageAction;
 
     // State shared by the windows.
     std::shared_ptr<dao::Database> CurDb;

@@ -2,9 +2,9 @@
 // and every record, verified by reading it back.
 //
 //   kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]
-//                [--quiet] DATABASE TARGET
+//                [--quiet] [--salvage] DATABASE TARGET
 //   kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify]
-//                [--report FILE] [--quiet] DATABASE CONNECTION
+//                [--report FILE] [--quiet] [--salvage] DATABASE CONNECTION
 //
 // TARGET is a new file: an existing one is an error. The file is written beside TARGET and takes
 // its name only when complete and verified, so that a failure, a difference found when reading
@@ -18,19 +18,29 @@
 // or a table read back differently (named), 2 on a wrong command line, 3 on a fault of this
 // program.
 //
+// With --salvage the records are those that a salvage read finds in a damaged database
+// (platform/jet/salvage.h), the verification compares the target with them, and what was lost is
+// said after the report (app/salvage_report.h) and held in the JSON report by table; exits with 0
+// when nothing was lost, 4 when records were written but something was lost, 1 when nothing could
+// be read or a table read back differently. Without it, a file whose damage stops the conversion
+// says that --salvage exists.
+//
 // While it works, a line of progress (tables and records loaded or verified, the share done and
 // the pace) is kept on standard error when that is a terminal and the run lasts over a second; it
 // is erased before the report. --quiet leaves it out.
 
 #include "app/command_line.h"
 #include "app/progress_line.h"
+#include "app/salvage_report.h"
 #include "app/terminal_text.h"
 #include "convert/conversion.h"
 #include "convert/postgres_target.h"
 #include "convert/report_text.h"
 #include "convert/sqlite_target.h"
 #include "export/output.h"
+#include "platform/dao/dao_error.h"
 #include "platform/dao/password_store.h"
+#include "platform/dao/salvage_database.h"
 #include "platform/dao/workspace.h"
 #include "platform/failure/failure.h"
 
@@ -41,6 +51,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -54,9 +65,9 @@ using app::terminalSafe;
 constexpr app::ProgramText kProgram{
     "kova-convert",
     "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]\n"
-    "                    [--quiet] DATABASE TARGET\n"
+    "                    [--quiet] [--salvage] DATABASE TARGET\n"
     "       kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify]\n"
-    "                    [--report FILE] [--quiet] DATABASE CONNECTION\n",
+    "                    [--report FILE] [--quiet] [--salvage] DATABASE CONNECTION\n",
     "Converts every user table of the Access database DATABASE, its structure and its records, into\n"
     "the new SQLite file TARGET or a new schema of the PostgreSQL database of the libpq connection\n"
     "string CONNECTION, and verifies it by reading it back. A report goes to standard error.\n"
@@ -70,6 +81,9 @@ constexpr app::ProgramText kProgram{
     "  --report FILE      the report also into FILE, as JSON\n"
     "  --password-stdin   the database password from the first line of standard input\n"
     "  --quiet            no line of progress on standard error\n"
+    "  --salvage          convert the records that can still be read from a damaged database, and\n"
+    "                     say what was lost; exit status 0 when nothing was lost, 4 when something\n"
+    "                     was lost but records were written, 1 when nothing could be read\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "  --                 end the options: DATABASE or TARGET may start with -- after it\n",
@@ -81,6 +95,7 @@ struct Options {
     bool passwordFromStdin = false;
     bool verify = true;
     bool quiet = false;
+    bool salvage = false;
     std::optional<std::vector<std::string>> tables;
     std::optional<std::string> report;
     std::string database;
@@ -91,7 +106,7 @@ struct Options {
 std::variant<Options, int> parse(int argc, char** argv)
 {
     const std::variant<app::CommandLine, int> read =
-        app::readCommandLine(argc, argv, kProgram, {"--no-verify", "--password-stdin", "--quiet"},
+        app::readCommandLine(argc, argv, kProgram, {"--no-verify", "--password-stdin", "--quiet", "--salvage"},
                              {"--to", "--schema", "--tables", "--report"});
     if (const int* status = std::get_if<int>(&read))
         return *status;
@@ -118,6 +133,8 @@ std::variant<Options, int> parse(int argc, char** argv)
             options.passwordFromStdin = true;
         } else if (name == "--quiet") {
             options.quiet = true;
+        } else if (name == "--salvage") {
+            options.salvage = true;
         }
     }
     if (line.operands.size() != 2)
@@ -184,6 +201,75 @@ private:
     Clock::time_point phaseStarted_ = Clock::now();
 };
 
+// Says which tables read back differently from what was written.
+void reportMismatches(const convert::Report& report, bool postgres)
+{
+    for (const convert::TableResult& table : report.tables)
+        if (!table.matches)
+            std::cerr << "kova-convert: table '" << terminalSafe(table.name)
+                      << (postgres ? "' reads back from PostgreSQL differently from the database; "
+                                     "nothing was committed\n"
+                                   : "' reads back from the SQLite file differently from the database; "
+                                     "no file was made\n");
+}
+
+std::unique_ptr<convert::Target> newTarget(const Options& options, bool needsPassword)
+{
+    if (options.postgres)
+        return std::make_unique<convert::PostgresTarget>(options.target, *options.schema);
+    return std::make_unique<convert::SqliteTarget>(options.target, needsPassword);
+}
+
+// The conversion of what a salvage read finds (dao/salvage_database.h), the report, then what was
+// lost. Returns the exit status.
+int convertSalvaged(const Options& options)
+{
+    dao::SalvageDatabase salvage(dao::databaseFile(options.database));
+    const convert::Plan plan = convert::planConversion(
+        salvage.design(), options.tables, options.postgres ? convert::Dialect::Postgres : convert::Dialect::Sqlite, true);
+    const std::unique_ptr<convert::Target> target = newTarget(options, salvage.needsPassword());
+    ConversionProgress progress(options.quiet, plan.tables.size());
+    const convert::Report report = convert::convertSalvaged(
+        salvage, plan, *target, options.verify, [&progress](const convert::Progress& p) { return progress(p); });
+    progress.clear();
+
+    std::cerr << convert::reportText(report, terminalSafe);
+    if (options.report)
+        writeReport(*options.report, convert::reportJson(report), salvage.design().path());
+    app::SalvageReport lost("kova-convert");
+    lost.database(salvage, !options.tables);
+    for (std::size_t t = 0; t < plan.tables.size(); ++t) {
+        const convert::TableResult& result = report.tables[t];
+        // A table of elements reads its record's table again: that table's account says it.
+        if (result.account && !plan.tables[t].elementsOf) {
+            dao::TableDef& table = salvage.design().tableDef(result.sourceName);
+            lost.table(table.name(), *result.account, salvage.recovered(salvage.indexOf(table)));
+        }
+    }
+    // The tables the plan left out (a definition that cannot be read, a link) have their account too.
+    std::set<const dao::TableDef*> chosen, planned;
+    if (options.tables)
+        for (const std::string& name : *options.tables)
+            chosen.insert(&salvage.design().tableDef(name));
+    for (const convert::Table& table : plan.tables)
+        if (!table.elementsOf)
+            planned.insert(&salvage.design().tableDef(table.sourceName));
+    for (int i = 0; i < salvage.tableDefCount(); ++i) {
+        dao::TableDef& table = salvage.tableDef(i);
+        if (planned.contains(&table) || (options.tables ? !chosen.contains(&table) : (table.attributes() & dao::kSystemObject) != 0))
+            continue;
+        lost.table(table.name(), salvage.readRecords(i, [](std::vector<dao::Variant>&) {}), salvage.recovered(i));
+    }
+    if (!options.tables)
+        lost.orphans(salvage);
+    const int status = lost.finish();
+    if (!report.verified()) {
+        reportMismatches(report, options.postgres);
+        return app::kFailed;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,14 +281,12 @@ int main(int argc, char** argv)
     try {
         if (options->passwordFromStdin)
             dao::rememberPasswordLine(std::cin, options->database);
+        if (options->salvage)
+            return convertSalvaged(*options);
         std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
         const convert::Plan plan = convert::planConversion(
             *database, options->tables, options->postgres ? convert::Dialect::Postgres : convert::Dialect::Sqlite);
-        std::unique_ptr<convert::Target> target;
-        if (options->postgres)
-            target = std::make_unique<convert::PostgresTarget>(options->target, *options->schema);
-        else
-            target = std::make_unique<convert::SqliteTarget>(options->target, database->needsPassword());
+        const std::unique_ptr<convert::Target> target = newTarget(*options, database->needsPassword());
         ConversionProgress progress(options->quiet, plan.tables.size());
         const convert::Report report = convert::convertDatabase(
             *database, plan, *target, options->verify, [&progress](const convert::Progress& p) { return progress(p); });
@@ -212,17 +296,13 @@ int main(int argc, char** argv)
         if (options->report)
             writeReport(*options->report, convert::reportJson(report), database->path());
         if (!report.verified()) {
-            for (const convert::TableResult& table : report.tables)
-                if (!table.matches)
-                    std::cerr << "kova-convert: table '" << terminalSafe(table.name)
-                              << (options->postgres ? "' reads back from PostgreSQL differently from the database; "
-                                                      "nothing was committed\n"
-                                                    : "' reads back from the SQLite file differently from the database; "
-                                                      "no file was made\n");
+            reportMismatches(report, options->postgres);
             return app::kFailed;
         }
     } catch (const Failure& e) {
         std::cerr << "kova-convert: " << terminalSafe(e.what()) << '\n';
+        if (const auto* error = dynamic_cast<const dao::DaoError*>(&e); error && error->damaged() && !options->salvage)
+            std::cerr << "kova-convert: the file may be damaged; --salvage reads what can still be read\n";
         return app::kFailed;
     } catch (const std::exception& e) {
         std::cerr << "kova-convert: internal error: " << terminalSafe(e.what()) << '\n';

@@ -1,7 +1,7 @@
 // kova-export: one table of a database, whole and exact, as CSV, JSON Lines or one JSON array.
 //
 //   kova-export [--format csv|jsonl|json] [--limit N] [--columns NAME,...] [--output FILE]
-//               [--password-stdin] [--quiet] DATABASE TABLE
+//               [--password-stdin] [--quiet] [--salvage] DATABASE TABLE
 //
 // CSV by default; standard output without --output. With --output the records go into a new
 // file beside FILE that replaces it only once complete, so an export that fails or is ended by a
@@ -18,12 +18,20 @@
 // and the run lasts over a second; it is erased before anything else is written there. --quiet
 // leaves it out.
 
+// With --salvage the table is read as a damaged database allows (platform/jet/salvage.h): every
+// record that reads whole is written, and what was lost is said on standard error
+// (app/salvage_report.h); exits with 0 when nothing was lost, 4 when records were written but
+// something was lost, 1 when nothing could be read (then --output makes no file). Without it, a
+// file whose damage stops the export says that --salvage exists.
+
 #include "app/command_line.h"
 #include "app/progress_line.h"
+#include "app/salvage_report.h"
 #include "app/terminal_text.h"
 #include "export/table_export.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/password_store.h"
+#include "platform/dao/salvage_database.h"
 #include "platform/dao/workspace.h"
 #include "platform/failure/failure.h"
 
@@ -48,7 +56,7 @@ using app::terminalSafe;
 constexpr app::ProgramText kProgram{
     "kova-export",
     "usage: kova-export [--format csv|jsonl|json] [--limit N] [--columns NAME,...] [--output FILE]\n"
-    "                   [--password-stdin] [--quiet] DATABASE TABLE\n",
+    "                   [--password-stdin] [--quiet] [--salvage] DATABASE TABLE\n",
     "Writes every record of table TABLE of the Access database DATABASE, in stored order, whole\n"
     "and exact, on standard output or into FILE.\n"
     "\n"
@@ -60,6 +68,10 @@ constexpr app::ProgramText kProgram{
     "  --output FILE      into FILE, which appears only once complete, instead of standard output\n"
     "  --password-stdin   the database password from the first line of standard input\n"
     "  --quiet            no line of progress on standard error\n"
+    "  --salvage          write the records that can still be read from a damaged database, and\n"
+    "                     what was lost on standard error; exit status 0 when nothing was lost,\n"
+    "                     4 when something was lost but records were written, 1 when nothing\n"
+    "                     could be read; takes no --limit or --columns\n"
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "  --                 end the options: DATABASE or TABLE may start with -- after it\n",
@@ -72,6 +84,7 @@ struct Options {
     std::optional<std::vector<std::string>> columns;
     bool passwordFromStdin = false;
     bool quiet = false;
+    bool salvage = false;
     std::string database;
     std::string table;
 };
@@ -80,7 +93,7 @@ struct Options {
 std::variant<Options, int> parse(int argc, char** argv)
 {
     const std::variant<app::CommandLine, int> read = app::readCommandLine(
-        argc, argv, kProgram, {"--password-stdin", "--quiet"}, {"--format", "--output", "--limit", "--columns"});
+        argc, argv, kProgram, {"--password-stdin", "--quiet", "--salvage"}, {"--format", "--output", "--limit", "--columns"});
     if (const int* status = std::get_if<int>(&read))
         return *status;
     const app::CommandLine& line = std::get<app::CommandLine>(read);
@@ -111,10 +124,14 @@ std::variant<Options, int> parse(int argc, char** argv)
             options.output = value;
         } else if (name == "--quiet") {
             options.quiet = true;
+        } else if (name == "--salvage") {
+            options.salvage = true;
         } else {
             options.passwordFromStdin = true;
         }
     }
+    if (options.salvage && (options.limit || options.columns))
+        return app::usageError(kProgram, "--salvage writes whole tables: it takes no --limit or --columns");
     if (line.operands.size() != 2)
         return app::operandError(kProgram, line.operands, {"DATABASE", "TABLE"});
     options.database = line.operands[0];
@@ -182,6 +199,43 @@ private:
     Clock::time_point started_ = Clock::now();
 };
 
+// The table as a salvage read finds it (dao/salvage_database.h), and the account on standard
+// error. Returns the exit status.
+int exportSalvaged(const Options& options)
+{
+    dao::SalvageDatabase salvage(dao::databaseFile(options.database));
+    dao::Database& database = salvage.design();
+    try {
+        database.tableDef(options.table);
+    } catch (const dao::DaoError& e) {
+        if (e.number() != dao::kItemNotFound)
+            throw;
+        std::cerr << "kova-export: the database has no table '" << terminalSafe(options.table)
+                  << "'. Its tables are:\n" << tableNames(database);
+        return app::kFailed;
+    }
+    app::SalvageReport report("kova-export");
+    report.database(salvage, false);
+    dao::TableDef& table = database.tableDef(options.table);
+    const bool recovered = salvage.recovered(salvage.indexOf(table));
+    jet::TableAccount account;
+    if (options.output) {
+        exporting::TargetFile file(*options.output, database.path());
+        exporting::prepareTarget(database, options.table, file);
+        account = exporting::writeSalvagedTable(salvage, options.table, options.format, file.output());
+        // A table that lost everything makes no file, as a failed export.
+        if (account.read > 0 || !account.damaged())
+            file.commit();
+    } else {
+        exporting::Output out(STDOUT_FILENO, "standard output");
+        if (::isatty(STDOUT_FILENO) && options.format == exporting::Format::Csv)
+            out.escapeControls(terminalSafe);
+        account = exporting::writeSalvagedTable(salvage, options.table, options.format, out);
+    }
+    report.table(table.name(), account, recovered);
+    return report.finish();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,6 +247,8 @@ int main(int argc, char** argv)
     try {
         if (options->passwordFromStdin)
             dao::rememberPasswordLine(std::cin, options->database);
+        if (options->salvage)
+            return exportSalvaged(*options);
         std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
         try {
             database->tableDef(options->table);
@@ -229,6 +285,8 @@ int main(int argc, char** argv)
         }
     } catch (const Failure& e) {
         std::cerr << "kova-export: " << terminalSafe(e.what()) << '\n';
+        if (const auto* error = dynamic_cast<const dao::DaoError*>(&e); error && error->damaged() && !options->salvage)
+            std::cerr << "kova-export: the file may be damaged; --salvage reads what can still be read\n";
         return app::kFailed;
     } catch (const std::exception& e) {
         // Not a failure of the database or the output but a fault of this program: said as such.

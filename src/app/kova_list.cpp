@@ -33,6 +33,7 @@
 // other control character.
 
 #include "app/command_line.h"
+#include "app/salvage_report.h"
 #include "app/terminal_text.h"
 #include "export/json_lines_writer.h"
 #include "platform/dao/dao_error.h"
@@ -159,108 +160,28 @@ void showRecord(const std::string& path, const std::string& tableName, double re
     std::cout << '\n';
 }
 
-// "pages 3, 4 and 7", "page 3", with "and N more" past the pages an account keeps.
-std::string pagesText(const jet::PageList& pages)
-{
-    std::string text = pages.count == 1 ? "page " : "pages ";
-    for (std::size_t i = 0; i < pages.first.size(); ++i)
-        text += (i == 0 ? "" : ", ") + std::to_string(pages.first[i]);
-    if (pages.count > pages.first.size())
-        text += " and " + std::to_string(pages.count - pages.first.size()) + " more";
-    return text;
-}
-
-// What an account says beyond the records read: lost rows and pages, the stored count when it
-// differs, where the pages were found, why the normal read fails. Empty when there is nothing.
-std::string accountText(const jet::TableAccount& account)
-{
-    std::vector<std::string> parts;
-    if (account.definitionError)
-        parts.push_back("its definition cannot be read: " + *account.definitionError);
-    if (account.lost > 0)
-        parts.push_back(std::to_string(account.lost) + (account.lost == 1 ? " row" : " rows") + " lost on "
-                        + pagesText(account.lostPages));
-    if (account.damagedPages.count > 0)
-        parts.push_back(pagesText(account.damagedPages) + " of it cannot be read, rows unknown");
-    if (account.pastEnd > 0)
-        parts.push_back(std::to_string(account.pastEnd) + " of its pages lie past the end of the file, rows unknown");
-    if (account.countDiffers())
-        parts.push_back("its definition counts " + std::to_string(account.storedCount) + " records, "
-                        + std::to_string(account.found()) + " rows were found");
-    if (!account.mapRead && !account.definitionError && !account.linked)
-        parts.push_back("its usage map cannot be read: its pages were found by their owner");
-    if (account.unlistedRows > 0)
-        parts.push_back(std::to_string(account.unlistedPages) + " pages that its usage map does not list hold "
-                        + std::to_string(account.unlistedRows) + " rows, not read (abandoned copies)");
-    if (account.normalError && !account.definitionError)
-        parts.push_back("the normal read fails: " + *account.normalError);
-    // Engine messages are sentences; within the line their parts are joined by semicolons.
-    std::string text;
-    for (std::string part : parts) {
-        if (part.ends_with('.'))
-            part.pop_back();
-        text += (text.empty() ? "" : "; ") + part;
-    }
-    return text;
-}
-
 // The table list entries with the records that a salvage read finds, every table read whole, then
-// the account on standard error. Returns the exit status; raises DaoError when the file cannot be
-// opened at all.
+// the account on standard error (app/salvage_report.h). Returns the exit status; raises DaoError
+// when the file cannot be opened at all.
 int listSalvaged(const std::string& path)
 {
     dao::SalvageDatabase database(dao::databaseFile(path));
-    std::uint64_t read = 0, lost = 0, damagedPages = 0, tables = 0, recovered = 0;
-    bool damaged = false;
-    const auto account = [&](const std::string& what, const jet::TableAccount& account) {
-        lost += account.lost;
-        damagedPages += account.damagedPages.count;
-        damaged = damaged || account.damaged();
-        if (const std::string text = accountText(account); !text.empty())
-            errorLine("salvage: " + what + ": " + terminalSafe(text));
-    };
-    if (const std::optional<std::string> error = database.catalogError())
-        errorLine("salvage: the database does not open normally: " + terminalSafe(*error));
-    if (database.cutShort()) {
-        damaged = true;
-        errorLine("salvage: the file ends within a page: it was cut short");
-    }
-    account("the catalog", database.catalog());
+    app::SalvageReport report("kova-list");
+    report.database(database, true);
     for (int i = 0; i < database.tableDefCount(); ++i) {
         dao::TableDef& table = database.tableDef(i);
         if (table.attributes() & dao::kSystemObject)
             continue;
-        ++tables;
-        recovered += database.recovered(i) ? 1 : 0;
-        std::uint64_t records = 0;
-        const jet::TableAccount found = database.readRecords(i, [&](std::vector<dao::Variant>&) { ++records; });
-        read += records;
+        const jet::TableAccount found = database.readRecords(i, [](std::vector<dao::Variant>&) {});
         const bool counted = !found.definitionError && !found.linked;
-        std::cout << terminalSafe(counted ? tables::tableListEntry(static_cast<std::int64_t>(records), table.name())
+        std::cout << terminalSafe(counted ? tables::tableListEntry(static_cast<std::int64_t>(found.read), table.name())
                                           : tables::uncountedTableListEntry(table.name()))
                   << '\n';
-        account("table '" + terminalSafe(table.name()) + "'", found);
-        if (found.linked)
-            errorLine("salvage: table '" + terminalSafe(table.name()) + "': linked to another database, not read");
+        report.table(table.name(), found, database.recovered(i));
     }
-    for (const jet::OrphanRows& orphan : database.orphans())
-        account("data pages of no table (owner page " + std::to_string(orphan.owner) + ")", orphan.account);
+    report.orphans(database);
     std::cout.flush();
-    if (recovered > 0)
-        errorLine("salvage: " + std::to_string(recovered)
-                  + (recovered == 1 ? " table was found by its definition page alone, its name lost"
-                                    : " tables were found by their definition pages alone, their names lost")
-                  + ": \"Recovered table N\", N the page");
-    const auto counted = [](std::uint64_t n, const char* one, const char* many) {
-        return std::to_string(n) + ' ' + (n == 1 ? one : many);
-    };
-    errorLine("salvage: " + counted(tables, "table", "tables") + ", " + counted(read, "record", "records")
-              + " read, " + counted(lost, "row", "rows") + " lost, "
-              + counted(damagedPages, "page that cannot", "pages that cannot") + " be read"
-              + (damaged ? "" : ": nothing lost"));
-    if (!damaged)
-        return app::kSuccess;
-    return read > 0 ? app::kPartial : app::kFailed;
+    return report.finish();
 }
 
 // The record number as the record number box holds it: a floating-point number, nothing else.

@@ -4,6 +4,9 @@
 #include "platform/dao/dao_error.h"
 #include "platform/dao/recordset.h"
 
+#include <functional>
+#include <optional>
+
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -71,17 +74,78 @@ void readingTable(const std::string& source, const Read& read)
     try {
         read();
     } catch (const dao::DaoError& e) {
-        throw dao::DaoError(e.number(), "table '" + source + "': " + e.what());
+        throw dao::DaoError(e.number(), "table '" + source + "': " + e.what(), e.damaged());
     }
 }
 
-std::int64_t countRecords(dao::Database& database, const Plan& plan)
+// Where the records of the database's tables come from: its normal read, or a salvage read.
+class Records {
+public:
+    virtual ~Records() = default;
+    // The records of table `source`, for the share done.
+    virtual std::int64_t count(const std::string& source) = 0;
+    // Hands every record of table `source` on to `take`; gives the salvage's account, if any.
+    virtual std::optional<jet::TableAccount> read(const std::string& source,
+                                                  const std::function<void(std::vector<dao::Variant>&)>& take) = 0;
+};
+
+class NormalRecords : public Records {
+public:
+    explicit NormalRecords(dao::Database& database) : database_(database) {}
+    std::int64_t count(const std::string& source) override
+    {
+        std::int64_t total = 0;
+        readingTable(source, [&] { total = database_.tableDef(source).openRecordset()->recordCount(); });
+        return total;
+    }
+    std::optional<jet::TableAccount> read(const std::string& source,
+                                          const std::function<void(std::vector<dao::Variant>&)>& take) override
+    {
+        readingTable(source, [&] {
+            const std::unique_ptr<dao::Recordset> records = database_.tableDef(source).openRecordset();
+            records->readRecords(0, [&](std::vector<dao::Variant>& values) {
+                take(values);
+                return true;
+            });
+        });
+        return std::nullopt;
+    }
+
+private:
+    dao::Database& database_;
+};
+
+class SalvagedRecords : public Records {
+public:
+    explicit SalvagedRecords(dao::SalvageDatabase& database) : database_(database) {}
+    // The count the definition holds, where the normal read can still give it; else none.
+    std::int64_t count(const std::string& source) override
+    {
+        try {
+            return database_.design().tableDef(source).openRecordset()->recordCount();
+        } catch (const dao::DaoError&) {
+            return 0;
+        }
+    }
+    std::optional<jet::TableAccount> read(const std::string& source,
+                                          const std::function<void(std::vector<dao::Variant>&)>& take) override
+    {
+        std::optional<jet::TableAccount> account;
+        readingTable(source, [&] {
+            account = database_.readRecords(database_.indexOf(database_.design().tableDef(source)), take);
+        });
+        return account;
+    }
+
+private:
+    dao::SalvageDatabase& database_;
+};
+
+std::int64_t countRecords(Records& records, const Plan& plan)
 {
     std::int64_t total = 0;
-    for (const Table& table : plan.tables) {
-        const std::string& source = sourceOf(plan, table).sourceName;
-        readingTable(source, [&] { total += database.tableDef(source).openRecordset()->recordCount(); });
-    }
+    for (const Table& table : plan.tables)
+        total += records.count(sourceOf(plan, table).sourceName);
     return total;
 }
 
@@ -160,15 +224,7 @@ private:
     std::vector<StoredValue> stored_;
 };
 
-} // namespace
-
-bool Report::verified() const
-{
-    return std::all_of(tables.begin(), tables.end(), [](const TableResult& table) { return table.matches; });
-}
-
-Report convertDatabase(dao::Database& database, const Plan& plan, Target& target, bool verify,
-                       const ProgressListener& progress)
+Report convert(Records& records, const Plan& plan, Target& target, bool verify, const ProgressListener& progress)
 {
     Report report;
     report.renames = plan.renames;
@@ -178,7 +234,7 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
     Tracker tracker(progress);
 
     target.createTables(plan);
-    tracker.beginPhase(Progress::Phase::Loading, progress ? countRecords(database, plan) : 0);
+    tracker.beginPhase(Progress::Phase::Loading, progress ? countRecords(records, plan) : 0);
     for (std::size_t t = 0; t < plan.tables.size(); ++t) {
         const Table& table = plan.tables[t];
         TableResult result;
@@ -188,17 +244,13 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
         target.beginRecords(table);
         RecordMaker maker(plan, table);
         const std::string& source = sourceOf(plan, table).sourceName;
-        readingTable(source, [&] {
-            const std::unique_ptr<dao::Recordset> records = database.tableDef(source).openRecordset();
-            std::int64_t position = 0;
-            records->readRecords(0, [&](std::vector<dao::Variant>& values) {
-                maker.make(values, ++position, [&](std::span<const StoredValue> stored) {
-                    target.addRecord(stored);
-                    digests[t].add(stored);
-                });
-                tracker.record();
-                return true;
+        std::int64_t position = 0;
+        result.account = records.read(source, [&](std::vector<dao::Variant>& values) {
+            maker.make(values, ++position, [&](std::span<const StoredValue> stored) {
+                target.addRecord(stored);
+                digests[t].add(stored);
             });
+            tracker.record();
         });
         result.written = digests[t].records();
         result.digest = digests[t].hex();
@@ -228,6 +280,29 @@ Report convertDatabase(dao::Database& database, const Plan& plan, Target& target
     }
     if (report.verified())
         target.finish();
+    return report;
+}
+
+} // namespace
+
+bool Report::verified() const
+{
+    return std::all_of(tables.begin(), tables.end(), [](const TableResult& table) { return table.matches; });
+}
+
+Report convertDatabase(dao::Database& database, const Plan& plan, Target& target, bool verify,
+                       const ProgressListener& progress)
+{
+    NormalRecords records(database);
+    return convert(records, plan, target, verify, progress);
+}
+
+Report convertSalvaged(dao::SalvageDatabase& database, const Plan& plan, Target& target, bool verify,
+                       const ProgressListener& progress)
+{
+    SalvagedRecords records(database);
+    Report report = convert(records, plan, target, verify, progress);
+    report.salvage = true;
     return report;
 }
 

@@ -6,6 +6,8 @@
 
 #include "convert/conversion_plan.h"
 #include "convert/target.h"
+#include "platform/dao/salvage_database.h"
+#include "platform/jet/salvage.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,8 @@ struct TableResult {
     std::optional<std::int64_t> verified; // records read back; none without verification
     std::string digest;                   // of the records written, 32 hex digits
     bool matches = true;                  // the read-back records equal those written
+    // With a salvage read: what it found of the table whose records make this table's.
+    std::optional<jet::TableAccount> account;
 };
 
 struct Report {
@@ -30,6 +34,7 @@ struct Report {
     std::vector<Rename> renames;
     std::vector<NotKept> notKept;
     bool verification = false;
+    bool salvage = false; // the records came from a salvage read (TableResult::account)
     // True when every table read back the same as it was written (or verification was off).
     bool verified() const;
 };
@@ -63,6 +68,13 @@ public:
 // way. Raises Cancelled when `progress` says to stop, dao::DaoError when a record cannot be read from the database, files::FileError
 // when the target refuses something; the target then leaves nothing behind.
 Report convertDatabase(dao::Database& database, const Plan& plan, Target& target, bool verify,
+                       const ProgressListener& progress = {});
+
+// Converts as convertDatabase does, with the records that a salvage read finds in each table
+// (dao/salvage_database.h) in place of the normal read, `plan` made from database.design(); the
+// verification compares the target with what the salvage read, and each table's result holds the
+// salvage's account. The share done is of the record counts the definitions hold.
+Report convertSalvaged(dao::SalvageDatabase& database, const Plan& plan, Target& target, bool verify,
                        const ProgressListener& progress = {});
 
 } // namespace kova::convert

@@ -422,7 +422,8 @@ void planForeignKeys(dao::Database& database, Plan& plan)
 
 } // namespace
 
-Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only, Dialect dialect)
+Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only, Dialect dialect,
+                    bool salvage)
 {
     Plan plan;
     std::vector<dao::TableDef*> chosen;
@@ -446,6 +447,18 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
         if (table->attributes() & dao::kAttachedOdbc) {
             plan.notKept.push_back({"table " + table->name(), "it is linked to an ODBC source, whose records are not in a file"});
             continue;
+        }
+        if (salvage && (table->attributes() & dao::kAttachedTable)) {
+            plan.notKept.push_back({"linked table " + table->name(), "a salvage reads this database's own file only"});
+            continue;
+        }
+        if (salvage) {
+            try {
+                table->fields();
+            } catch (const dao::DaoError& e) {
+                plan.notKept.push_back({"table " + table->name(), std::string("its definition cannot be read: ") + e.what()});
+                continue;
+            }
         }
         if (table->attributes() & dao::kAttachedTable) {
             // A table linked to another Access file converts when that file opens; else it is

@@ -153,8 +153,10 @@ inline constexpr const char* kPropertiesTable = "access_properties";
 
 // The plan for `database` into a target of `dialect`; with `only`, for those tables alone (names
 // without regard to case, as Access compares them). Raises dao::DaoError when a table's definition
-// cannot be read or `only` names a table that the database does not have.
+// cannot be read or `only` names a table that the database does not have. With `salvage` (for the
+// records of a salvage read, `database` its design), a table whose definition cannot be read and
+// a linked table (whose file a salvage does not read) are left out and reported instead.
 Plan planConversion(dao::Database& database, const std::optional<std::vector<std::string>>& only,
-                    Dialect dialect = Dialect::Sqlite);
+                    Dialect dialect = Dialect::Sqlite, bool salvage = false);
 
 } // namespace kova::convert

@@ -1,8 +1,41 @@
 #include "convert/report_text.h"
 
+#include "platform/dao/salvage_account.h"
+
 #include <nlohmann/json.hpp>
 
 namespace kova::convert {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json pagesJson(const jet::PageList& pages)
+{
+    return {{"count", pages.count}, {"first", pages.first}};
+}
+
+// What a salvage read found of a table, its numbers and the account in words.
+Json accountJson(const jet::TableAccount& account)
+{
+    const auto text = [](const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); };
+    return {{"read", account.read},
+            {"lost", account.lost},
+            {"lost_pages", pagesJson(account.lostPages)},
+            {"damaged_pages", pagesJson(account.damagedPages)},
+            {"pages_past_end", account.pastEnd},
+            {"stored_count", account.storedCount},
+            {"found", account.found()},
+            {"usage_map_read", account.mapRead},
+            {"unlisted_pages", account.unlistedPages},
+            {"unlisted_rows", account.unlistedRows},
+            {"linked", account.linked},
+            {"definition_error", text(account.definitionError)},
+            {"normal_error", text(account.normalError)},
+            {"damaged", account.damaged()},
+            {"account", dao::accountText(account)}};
+}
+
+} // namespace
 
 std::string reportText(const Report& report, const std::function<std::string(std::string_view)>& safe)
 {
@@ -25,25 +58,29 @@ std::string reportText(const Report& report, const std::function<std::string(std
 
 std::string reportJson(const Report& report)
 {
-    using Json = nlohmann::ordered_json;
     Json tables = Json::array();
-    for (const TableResult& table : report.tables)
+    for (const TableResult& table : report.tables) {
         tables.push_back({{"name", table.name},
                           {"source", table.sourceName},
                           {"written", table.written},
                           {"verified", table.verified ? Json(*table.verified) : Json(nullptr)},
                           {"digest", table.digest},
                           {"matches", table.matches}});
+        if (table.account)
+            tables.back()["salvage"] = accountJson(*table.account);
+    }
     Json renames = Json::array();
     for (const Rename& rename : report.renames)
         renames.push_back({{"what", rename.what}, {"from", rename.from}, {"to", rename.to}, {"reason", rename.reason}});
     Json notKept = Json::array();
     for (const NotKept& item : report.notKept)
         notKept.push_back({{"what", item.what}, {"reason", item.reason}});
-    const Json document = {{"verified", report.verification && report.verified()},
-                           {"tables", tables},
-                           {"renames", renames},
-                           {"not_kept", notKept}};
+    Json document = {{"verified", report.verification && report.verified()}};
+    if (report.salvage)
+        document["salvage"] = true;
+    document["tables"] = tables;
+    document["renames"] = renames;
+    document["not_kept"] = notKept;
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 

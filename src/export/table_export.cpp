@@ -58,6 +58,18 @@ bool writeTable(dao::Database& database, std::string_view table, Format format, 
     return progress(written, total);
 }
 
+jet::TableAccount writeSalvagedTable(dao::SalvageDatabase& database, std::string_view table, Format format,
+                                     Output& out)
+{
+    dao::TableDef& def = database.design().tableDef(table);
+    const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, def.fields());
+    writer->begin(out);
+    const jet::TableAccount account =
+        database.readRecords(database.indexOf(def), [&](std::vector<dao::Variant>& values) { writer->record(out, values); });
+    out.flush();
+    return account;
+}
+
 void prepareTarget(dao::Database& database, std::string_view table, TargetFile& file)
 {
     const std::filesystem::path& records = database.tableDef(table).recordsFile();

@@ -4,6 +4,7 @@
 
 #include "export/record_writer.h"
 #include "platform/dao/database.h"
+#include "platform/dao/salvage_database.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,14 @@ struct Selection {
 // records cannot be read (a damaged file), files::FileError when `out` refuses bytes.
 bool writeTable(dao::Database& database, std::string_view table, Format format, Output& out, const Progress& progress,
                 const Selection& selection = {});
+
+// Writes the records of table `table` of `database` that a salvage read finds (every one that
+// reads whole, in the order it finds them) to `out` in `format`, every byte of it flushed, and
+// gives the table's account of what was lost. Raises dao::DaoError when the table does not exist
+// or its definition cannot be read (nothing then to name the fields by), files::FileError when
+// `out` refuses bytes.
+jet::TableAccount writeSalvagedTable(dao::SalvageDatabase& database, std::string_view table, Format format,
+                                     Output& out);
 
 // Readies `file` for table `table` of `database`: raises files::FileError when the target is the
 // database's file or a file that its linked tables read (the table's own link followed first),

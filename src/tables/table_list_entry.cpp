@@ -23,6 +23,20 @@ std::string uncountedTableListEntry(std::string_view name)
     return entryFromDigits("?", name);
 }
 
+std::string salvagedTableListEntry(std::optional<std::int64_t> count, std::string_view name)
+{
+    std::string entry = entryFromDigits(count ? std::to_string(*count) : "?", name);
+    // The count column always begins with a blank.
+    const std::size_t first = entry.find_first_not_of(' ');
+    entry[first - 1] = '~';
+    return entry;
+}
+
+bool isSalvagedEntry(std::string_view entry)
+{
+    return entry.substr(0, entry.find(':')).find('~') != std::string_view::npos;
+}
+
 std::string tableNameFromEntry(std::string_view entry)
 {
     const std::size_t colon = entry.find(':');

@@ -5,6 +5,7 @@
 
 #include "platform/dao/data_control.h"
 #include "platform/dao/table_def.h"
+#include "viewer/salvaged_tables.h"
 
 #include <cstdint>
 #include <string>
@@ -36,5 +37,9 @@ struct RecordText {
 // A number up to 1 shows record 1; one above the count is cut to the count; a fraction moves to
 // the nearest record, halves to the even one. Raises DaoError when the record set fails.
 RecordText recordText(const std::vector<dao::FieldDef>& fields, dao::DataControl& data, double recordNumber);
+
+// The same for table `table` of a salvage read's tables, its records those the salvage found.
+// Raises DaoError when the salvage found no such table or the record cannot be read again.
+RecordText salvagedRecordText(SalvagedTables& tables, const std::string& table, double recordNumber);
 
 } // namespace kova::viewer

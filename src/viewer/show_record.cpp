@@ -45,14 +45,18 @@ void Show_Record(ViewerControls& c, double RecNo)
     // Everything is read before the window changes, so that a failure leaves it as it was.
     RecordText record;
     try {
-        if (!c.curDb)
-            throw dao::DaoError(dao::kItemNotFound, "No database has been listed yet.");
-        const std::vector<dao::FieldDef> fields = c.curDb->tableDef(table).fields();
-        c.data.databaseName = c.pathBox->text().toStdString();
-        c.data.recordSource = table;
-        c.data.renewPointedBudgets(); // one person's request: earlier ones do not count against it
-        c.data.refresh();
-        record = recordText(fields, c.data, RecNo);
+        if (c.salvaged && tables::isSalvagedEntry(selected->text().toStdString())) {
+            record = salvagedRecordText(*c.salvaged, table, RecNo);
+        } else {
+            if (!c.curDb)
+                throw dao::DaoError(dao::kItemNotFound, "No database has been listed yet.");
+            const std::vector<dao::FieldDef> fields = c.curDb->tableDef(table).fields();
+            c.data.databaseName = c.pathBox->text().toStdString();
+            c.data.recordSource = table;
+            c.data.renewPointedBudgets(); // one person's request: earlier ones do not count against it
+            c.data.refresh();
+            record = recordText(fields, c.data, RecNo);
+        }
     } catch (const dao::DaoError& e) {
         c.messages.show(c.window, QStringLiteral("The records of table \"%1\" cannot be shown: %2")
                                       .arg(QString::fromStdString(table), QString::fromUtf8(e.what())));

@@ -5,6 +5,9 @@
 // the database in the path box. A record number below 2 shows record 1, one above the count the
 // last record.
 //
+// A table of a salvage (its entry marked "~") shows the records the salvage found, its fields
+// from the salvage's own reading of the file.
+//
 // When the table or its records cannot be read, a message says why and the secondary window is
 // left as it was (not loaded when it was not).
 
@@ -25,6 +28,7 @@ class MessageBox;
 namespace kova::viewer {
 
 class Form2;
+class SalvagedTables;
 
 struct ViewerControls {
     QWidget* window;
@@ -35,6 +39,9 @@ struct ViewerControls {
     dao::DataControl& data;    // Data1
     gui::MessageBox& messages;
     std::function<Form2*()> loadSecondaryWindow; // loads it when it is not loaded, and shows it
+    // The tables of the salvage that the table list shows, if it shows one: an entry marked as a
+    // salvage's shows its records from there.
+    std::shared_ptr<SalvagedTables> salvaged = nullptr;
 };
 
 void Show_Record(ViewerControls& controls, double RecNo);

@@ -14,7 +14,7 @@ DaoError fromEngine(const jet::Error& error)
     case ErrorKind::Password:
     case ErrorKind::WrongPassword: return DaoError(kNotAValidPassword, error.what());
     case ErrorKind::Encrypted: return DaoError(kCannotOpenDatabase, error.what());
-    case ErrorKind::Damaged: return DaoError(kCannotOpenDatabase, error.what());
+    case ErrorKind::Damaged: return DaoError(kCannotOpenDatabase, error.what(), true);
     case ErrorKind::NotFound: return DaoError(kItemNotFound, error.what());
     case ErrorKind::LinkUnavailable: return DaoError(kInputTableNotFound, error.what());
     }

@@ -28,13 +28,17 @@ enum ErrorNumber {
 
 class DaoError : public Failure {
 public:
-    DaoError(int number, const std::string& description)
-        : Failure(FailureKind::Database, description), number_(number) {}
+    DaoError(int number, const std::string& description, bool damaged = false)
+        : Failure(FailureKind::Database, description), number_(number), damaged_(damaged) {}
     int number() const { return number_; }
     std::string description() const { return what(); }
+    // The file's structures are damaged (cut short, inconsistent): a salvage read
+    // (salvage_database.h) may still get records out of it.
+    bool damaged() const { return damaged_; }
 
 private:
     int number_;
+    bool damaged_;
 };
 
 // The data access error for an engine failure.

@@ -45,6 +45,17 @@ std::shared_ptr<jet::Database> openEngine(const std::filesystem::path& path, std
 Database::Database(const std::filesystem::path& path, std::string_view password, std::string_view shownAs)
     : engine_(openEngine(path, password, shownAs, needsPassword_)), files_(std::make_shared<OpenFiles>(engine_))
 {
+    listTables();
+}
+
+Database::Database(std::shared_ptr<jet::Database> engine, bool needsPassword)
+    : needsPassword_(needsPassword), engine_(std::move(engine)), files_(std::make_shared<OpenFiles>(engine_))
+{
+    listTables();
+}
+
+void Database::listTables()
+{
     const std::vector<jet::CatalogEntry>& entries = engine_->tables();
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)

@@ -28,6 +28,9 @@ public:
     // it in this run (password_store.h); a password that opens it is kept. Messages name the file
     // `shownAs` (the path as a person gave it), or its path when empty.
     explicit Database(const std::filesystem::path& path, std::string_view password = {}, std::string_view shownAs = {});
+    // The tables of an engine already open: a salvage read's (salvage_database.h), whose catalog
+    // holds what could be read of the file's own and the tables recovered from their definitions.
+    Database(std::shared_ptr<jet::Database> engine, bool needsPassword);
 
     ~Database();
     Database(const Database&) = delete;
@@ -55,6 +58,9 @@ public:
     void renewPointedBudgets();
 
 private:
+    // The TableDefs collection, from the engine's catalog.
+    void listTables();
+
     bool needsPassword_ = false;
     std::shared_ptr<jet::Database> engine_;
     std::shared_ptr<OpenFiles> files_; // the database and the files its links name

@@ -2,7 +2,6 @@
 
 #include "platform/dao/dao_error.h"
 #include "platform/dao/folded_name.h"
-#include "platform/dao/open_files.h"
 #include "platform/dao/password_store.h"
 
 #include <algorithm>
@@ -11,7 +10,8 @@ namespace kova::dao {
 namespace {
 
 // As a normal opening: without a password first, then with the one given or kept.
-std::unique_ptr<jet::Salvage> openSalvage(const std::filesystem::path& path, std::string_view password)
+std::unique_ptr<jet::Salvage> openSalvage(const std::filesystem::path& path, std::string_view password,
+                                          bool& needsPassword)
 {
     PasswordStore& store = PasswordStore::instance();
     try {
@@ -21,6 +21,7 @@ std::unique_ptr<jet::Salvage> openSalvage(const std::filesystem::path& path, std
             if (e.kind() != jet::ErrorKind::Password)
                 throw;
         }
+        needsPassword = true;
         if (password.empty())
             return std::make_unique<jet::Salvage>(path, store.find(path));
         auto opened = std::make_unique<jet::Salvage>(path, password);
@@ -34,17 +35,16 @@ std::unique_ptr<jet::Salvage> openSalvage(const std::filesystem::path& path, std
 } // namespace
 
 SalvageDatabase::SalvageDatabase(const std::filesystem::path& path, std::string_view password)
-    : salvage_(openSalvage(path, password)), files_(std::make_shared<OpenFiles>(salvage_->shared()))
+    : salvage_(openSalvage(path, password, needsPassword_)),
+      design_(std::make_unique<Database>(salvage_->shared(), needsPassword_))
 {
+    // The same order as the design's tables: by name without regard to case, else catalog order.
     const std::vector<jet::CatalogEntry>& all = salvage_->tables();
     for (const jet::CatalogEntry& e : all)
         entries_.push_back(&e);
     std::stable_sort(entries_.begin(), entries_.end(), [](const jet::CatalogEntry* a, const jet::CatalogEntry* b) {
         return compareFolded(a->name, b->name) < 0;
     });
-    tables_.reserve(entries_.size());
-    for (const jet::CatalogEntry* e : entries_)
-        tables_.emplace_back(*files_, *e);
 }
 
 SalvageDatabase::~SalvageDatabase() = default;
@@ -59,7 +59,15 @@ const jet::CatalogEntry& SalvageDatabase::entry(int index) const
 TableDef& SalvageDatabase::tableDef(int index)
 {
     entry(index);
-    return tables_[static_cast<std::size_t>(index)];
+    return design_->tableDef(index);
+}
+
+int SalvageDatabase::indexOf(const TableDef& table)
+{
+    for (int i = 0; i < tableDefCount(); ++i)
+        if (&design_->tableDef(i) == &table)
+            return i;
+    throw DaoError(kItemNotFound, "Item not found in this collection.");
 }
 
 bool SalvageDatabase::recovered(int index) const

@@ -3,8 +3,10 @@
 // tables as the TableDefs collection orders them (by name, without regard to case), the catalog's
 // tables that could be read and the recovered ones, each read record by record as far as it can
 // be, with the account of what was lost. Opens files whose normal opening fails on a damaged
-// catalog; a file that cannot be read at all still raises.
+// catalog; a file that cannot be read at all still raises. Its design (fields, indexes,
+// relationships, queries) is read through a Database over the same file, as far as it reads.
 
+#include "platform/dao/database.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/table_def.h"
 #include "platform/jet/salvage.h"
@@ -19,8 +21,6 @@
 
 namespace kova::dao {
 
-class OpenFiles;
-
 class SalvageDatabase {
 public:
     // Opens the file at a native path; raises DaoError when it cannot be read at all. A protected
@@ -31,10 +31,18 @@ public:
     SalvageDatabase(const SalvageDatabase&) = delete;
     SalvageDatabase& operator=(const SalvageDatabase&) = delete;
 
-    int tableDefCount() const { return static_cast<int>(tables_.size()); }
+    int tableDefCount() const { return design_->tableDefCount(); }
     // name(), attributes() and fields() as a database's TableDefs give them; its records only
     // through readRecords. Raises DaoError (item not found) for an index out of range.
     TableDef& tableDef(int index);
+    // The tables as a Database gives them, in the same order, for their design and for what
+    // reads a database's relationships and queries; their records only through readRecords.
+    Database& design() { return *design_; }
+    // The index of `table`, one of design()'s table definitions.
+    int indexOf(const TableDef& table);
+    // Whether the file needed a password to open.
+    bool needsPassword() const { return needsPassword_; }
+
     // Whether table `index` was recovered from its definition page alone ("Recovered table N").
     bool recovered(int index) const;
 
@@ -55,10 +63,10 @@ public:
 private:
     const jet::CatalogEntry& entry(int index) const;
 
+    bool needsPassword_ = false;
     std::unique_ptr<jet::Salvage> salvage_;
-    std::shared_ptr<OpenFiles> files_;
-    std::vector<TableDef> tables_;
-    std::vector<const jet::CatalogEntry*> entries_; // of tables_, in the same order
+    std::unique_ptr<Database> design_;
+    std::vector<const jet::CatalogEntry*> entries_; // of design_'s tables, in the same order
 };
 
 } // namespace kova::dao
