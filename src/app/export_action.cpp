@@ -105,7 +105,7 @@ void ExportAction::showMenu(QListWidgetItem* item, const QPoint& where)
     menu_ = new QMenu(tableList_);
     menu_->setAttribute(Qt::WA_DeleteOnClose);
     const QString table = QString::fromStdString(tables::tableNameFromEntry(item->text().toStdString()));
-    QAction* action = menu_->addAction(QStringLiteral("Export table…"));
+    QAction* action = menu_->addAction(QStringLiteral("&Export table…"));
     action->setEnabled(!job_ && !database_().empty());
     connect(action, &QAction::triggered, this, [this, table] { exportTable(table); });
     emit menuOpening(menu_, table);
