@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 
@@ -76,7 +77,10 @@ TEST_F(MillionRecords, ASortCanBeCancelledAndThenRunsToTheEnd)
     ASSERT_TRUE(window->work().running());
     QProgressDialog* progress = window->work().progress();
     ASSERT_NE(progress, nullptr);
-    progress->cancel();
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
     ASSERT_TRUE(test::waitForWork(*window));
     EXPECT_FALSE(window->model()->sorted());
     EXPECT_EQ(window->statusBar()->currentMessage(), "The sort was cancelled.");
