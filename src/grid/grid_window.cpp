@@ -77,13 +77,15 @@ GridWindow::GridWindow(const std::filesystem::path& database, const std::string&
     model_ = new RecordModel(std::move(reader), this);
 
     view_ = new QTableView;
-    view_->setModel(model_);
     view_->setWordWrap(false);
     view_->setTextElideMode(Qt::ElideRight);
+    // The headers are set up before they have sections: set afterwards, a section size or mode
+    // is applied to each of the table's rows in turn.
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->horizontalHeader()->setDefaultSectionSize(140);
+    view_->setModel(model_);
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     detail_ = new QPlainTextEdit;
