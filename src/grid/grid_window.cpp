@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -76,7 +78,7 @@ GridWindow::GridWindow(const std::filesystem::path& database, const std::string&
     setWindowTitle(gridCaption(table, database));
     model_ = new RecordModel(std::move(reader), this);
 
-    view_ = new QTableView;
+    view_ = new GridView;
     view_->setWordWrap(false);
     view_->setTextElideMode(Qt::ElideRight);
     // The headers are set up before they have sections: set afterwards, a section size or mode
@@ -85,14 +87,20 @@ GridWindow::GridWindow(const std::filesystem::path& database, const std::string&
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->horizontalHeader()->setDefaultSectionSize(140);
-    view_->setModel(model_);
+    view_->setRecordModel(model_);
     view_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     detail_ = new QPlainTextEdit;
     detail_->setReadOnly(true);
     detail_->setPlaceholderText(QStringLiteral("The current cell's whole value"));
+    auto* grid = new QWidget;
+    auto* beside = new QHBoxLayout(grid);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(0);
+    beside->addWidget(view_);
+    beside->addWidget(view_->placeBar());
     auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(view_);
+    splitter->addWidget(grid);
     splitter->addWidget(detail_);
     splitter->setStretchFactor(0, 4);
     splitter->setStretchFactor(1, 1);
@@ -199,14 +207,17 @@ void GridWindow::countEnded()
     // of known number.
     const QModelIndex current = view_->currentIndex();
     const std::optional<std::int64_t> record = current.isValid() ? model_->recordAt(current.row()) : std::nullopt;
+    const std::int64_t place = view_->currentPlace();
     model_->setCount(countResult_);
     status_->setText(countResult_ > RecordModel::kMaxRows
                          ? QStringLiteral("%1 records; the grid shows the first %2").arg(countResult_).arg(RecordModel::kMaxRows)
                          : QStringLiteral("%1 records").arg(countResult_));
-    if (record && *record < countResult_)
-        view_->setCurrentIndex(model_->index(static_cast<int>(*record), current.column()));
-    else if (current.isValid() && countResult_ > 0)
-        view_->setCurrentIndex(model_->index(static_cast<int>(std::min<std::int64_t>(current.row(), countResult_ - 1)), current.column()));
+    const int row = record ? model_->rowOf(*record)
+                           : place >= 0 ? model_->placeRow(std::min<std::int64_t>(place, model_->places() - 1)) : -1;
+    if (row >= 0) {
+        view_->setCurrentIndex(model_->index(row, current.column()));
+        view_->scrollTo(view_->currentIndex());
+    }
     setBusy(false);
     emit counted();
 }
@@ -219,7 +230,7 @@ void GridWindow::showCurrent()
 
 bool GridWindow::goToRecord(std::int64_t number)
 {
-    if (!model_->counted() || number < 1 || number > model_->rowCount())
+    if (!model_->counted() || number < 1 || number > model_->places())
         return false;
     const int row = model_->rowOf(number - 1);
     if (row < 0)
@@ -232,9 +243,9 @@ bool GridWindow::goToRecord(std::int64_t number)
 
 void GridWindow::askGoTo()
 {
-    if (!model_->counted() || model_->rowCount() == 0)
+    if (!model_->counted() || model_->places() == 0)
         return;
-    if (const std::optional<std::int64_t> number = askRecordNumber(this, model_->rowCount()))
+    if (const std::optional<std::int64_t> number = askRecordNumber(this, model_->places()))
         goToRecord(*number);
 }
 

@@ -15,6 +15,7 @@
 // The pane under the grid shows the current cell's whole value.
 
 #include "app/background_work.h"
+#include "grid/grid_view.h"
 #include "grid/record_model.h"
 
 #include <QMainWindow>
@@ -48,7 +49,7 @@ public:
                QWidget* parent = nullptr);
     ~GridWindow() override;
 
-    QTableView* view() const { return view_; }
+    GridView* view() const { return view_; }
     RecordModel* model() const { return model_; }
     QPlainTextEdit* detail() const { return detail_; }
     QLabel* status() const { return status_; }
@@ -92,7 +93,7 @@ private:
     std::filesystem::path database_;
     std::string table_;
     RecordModel* model_;
-    QTableView* view_;
+    GridView* view_;
     QPlainTextEdit* detail_;
     QLabel* status_;
     QAction* goTo_;

@@ -32,7 +32,7 @@ RecordModel::RecordModel(std::unique_ptr<TableReader> reader, QObject* parent)
 
 int RecordModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rows_);
+    return parent.isValid() ? 0 : windowRows();
 }
 
 int RecordModel::columnCount(const QModelIndex& parent) const
@@ -40,37 +40,65 @@ int RecordModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(fields().size());
 }
 
-RecordModel::Place RecordModel::placeOf(int row) const
+RecordModel::Place RecordModel::placeOf(std::int64_t place) const
 {
-    std::int64_t record = row;
+    std::int64_t record = place;
     if (!order_.empty())
-        record = order_[static_cast<std::size_t>(row)];
+        record = order_[static_cast<std::size_t>(place)];
     // The half nearer to its end of the table is read from there: fewer pages to walk.
     if (record < records_ / 2)
         return {false, record};
     return {true, records_ - 1 - record};
 }
 
-std::optional<std::int64_t> RecordModel::recordAt(int row) const
+std::optional<std::int64_t> RecordModel::recordAtPlace(std::int64_t place) const
 {
-    if (row < 0 || row >= rows_)
+    if (place < 0 || place >= rows_)
         return std::nullopt;
     if (!order_.empty())
-        return order_[static_cast<std::size_t>(row)];
-    const Place place = placeOf(row);
-    if (place.fromEnd && !counted_)
+        return order_[static_cast<std::size_t>(place)];
+    if (placeOf(place).fromEnd && !counted_)
         return std::nullopt;
-    return row;
+    return place;
 }
 
-int RecordModel::rowOf(std::int64_t record) const
+std::optional<std::int64_t> RecordModel::recordAt(int row) const
+{
+    if (row < 0 || row >= windowRows())
+        return std::nullopt;
+    return recordAtPlace(base_ + row);
+}
+
+int RecordModel::placeRow(std::int64_t place)
+{
+    if (place < 0 || place >= rows_)
+        return -1;
+    const std::int64_t window = windowRows();
+    // Room on both sides of the place, so that moving on from it stays in the window a while.
+    const std::int64_t margin = window / 4;
+    if (place < base_ || place >= base_ + window || (place < base_ + margin && base_ > 0)
+        || (place >= base_ + window - margin && base_ + window < rows_)) {
+        const std::int64_t base = std::clamp<std::int64_t>(place - window / 2, 0, rows_ - window);
+        if (base != base_) {
+            // The same number of rows, showing other places: the views keep their geometry.
+            const std::int64_t shift = base - base_;
+            base_ = base;
+            emit dataChanged(index(0, 0), index(static_cast<int>(window) - 1, std::max(columnCount() - 1, 0)));
+            emit headerDataChanged(Qt::Vertical, 0, static_cast<int>(window) - 1);
+            emit windowMoved(shift);
+        }
+    }
+    return static_cast<int>(place - base_);
+}
+
+int RecordModel::rowOf(std::int64_t record)
 {
     if (!counted_ || record < 0 || record >= rows_)
         return -1;
     if (order_.empty())
-        return static_cast<int>(record);
+        return placeRow(record);
     const auto it = std::find(order_.begin(), order_.end(), static_cast<std::uint32_t>(record));
-    return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+    return it == order_.end() ? -1 : placeRow(it - order_.begin());
 }
 
 void RecordModel::setCount(std::int64_t count)
@@ -78,6 +106,7 @@ void RecordModel::setCount(std::int64_t count)
     beginResetModel();
     records_ = std::max<std::int64_t>(count, 0);
     rows_ = rowsFor(records_);
+    base_ = 0;
     counted_ = true;
     order_.clear();
     cache_.clear();
@@ -93,8 +122,8 @@ void RecordModel::setOrder(std::vector<std::uint32_t> order)
     emit layoutAboutToBeChanged();
     order_ = std::move(order);
     emit layoutChanged();
-    emit dataChanged(index(0, 0), index(static_cast<int>(rows_) - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, 0, static_cast<int>(rows_) - 1);
+    emit dataChanged(index(0, 0), index(windowRows() - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, 0, windowRows() - 1);
 }
 
 std::vector<QString> RecordModel::textsOf(const std::vector<dao::Variant>& values) const
@@ -116,9 +145,9 @@ void RecordModel::keep(std::int64_t key, std::vector<QString> texts) const
         keys_.push_back(key);
 }
 
-const std::vector<QString>* RecordModel::texts(int row) const
+const std::vector<QString>* RecordModel::texts(std::int64_t at) const
 {
-    const Place place = placeOf(row);
+    const Place place = placeOf(at);
     if (auto it = cache_.find(place.key()); it != cache_.end())
         return &it->second;
     try {
@@ -146,7 +175,7 @@ const std::vector<QString>* RecordModel::texts(int row) const
 
 QVariant RecordModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_ || index.column() >= columnCount())
+    if (!index.isValid() || index.row() >= windowRows() || index.column() >= columnCount())
         return {};
     const auto column = static_cast<std::size_t>(index.column());
     if (role == Qt::TextAlignmentRole)
@@ -154,7 +183,7 @@ QVariant RecordModel::data(const QModelIndex& index, int role) const
                                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != WholeTextRole)
         return {};
-    const std::vector<QString>* record = texts(index.row());
+    const std::vector<QString>* record = texts(base_ + index.row());
     const QString whole = record && column < record->size() ? (*record)[column] : QString();
     switch (role) {
     case Qt::DisplayRole:
@@ -182,12 +211,12 @@ QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int r
             return Qt::convertFromPlainText(QString::fromStdString(app::accessTypeName(field.type)), Qt::WhiteSpaceNormal);
         return {};
     }
-    if (role != Qt::DisplayRole || section < 0 || section >= rows_)
+    if (role != Qt::DisplayRole || section < 0 || section >= windowRows())
         return {};
     if (const std::optional<std::int64_t> record = recordAt(section))
         return QString::number(*record + 1);
     // Counted back from the last record of a table not yet counted: the definition's count may be stale.
-    return QStringLiteral("\u2248%1").arg(section + 1);
+    return QStringLiteral("\u2248%1").arg(base_ + section + 1);
 }
 
 } // namespace kova::grid

@@ -9,7 +9,13 @@
 // row numbers are marked as not yet certain ("≈"). Once the count is known every row is a record
 // of known number; the rows past the middle are still read from the end, which costs fewer pages.
 //
-// Sorted (setOrder), row r shows the record that the order names in its place r.
+// Sorted (setOrder), place r shows the record that the order names in its place r.
+//
+// A view keeps some bytes for each of its rows, set up one by one when the rows come: a view over
+// ten million rows took seconds to open. So the model gives its views a window of at most
+// kWindowRows consecutive places of the table (its "rows"), from place base() on, and moves the
+// window (placeRow) when a place outside it is wanted; the grid window's own scroll bar covers
+// the whole table.
 
 #include "grid/table_reader.h"
 
@@ -17,6 +23,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -32,9 +39,11 @@ public:
     explicit RecordModel(std::unique_ptr<TableReader> reader, QObject* parent = nullptr);
 
     static constexpr std::size_t kCachedRecords = 2048;
-    // The most rows the grid shows: a view's rows are placed in int pixels, which this many rows
-    // of some 30 pixels still fit. A larger table shows its first records this far.
-    static constexpr std::int64_t kMaxRows = 60'000'000;
+    // The most places the grid shows: table positions are kept in an int, as a scroll bar's
+    // are. A larger table shows its first records this far.
+    static constexpr std::int64_t kMaxRows = 1'000'000'000;
+    // The most rows a view is given at once.
+    static constexpr std::int64_t kWindowRows = 100'000;
     // Records read at once from the start of the table: a screenful.
     static constexpr int kReadAhead = 64;
     // The role of a cell's whole text (the display role gives it on one line, cut).
@@ -59,14 +68,25 @@ public:
     void setOrder(std::vector<std::uint32_t> order);
     bool sorted() const { return !order_.empty(); }
 
-    // The record index that row `row` shows, or nothing while it is not certain (not counted).
+    // The places of the table the grid shows (its records, at most kMaxRows), and the first
+    // place in the views' window.
+    std::int64_t places() const { return rows_; }
+    std::int64_t base() const { return base_; }
+    // The view row of place `place`, the window moved so that it holds it (with room around it
+    // where there is); -1 for a place outside the table.
+    int placeRow(std::int64_t place);
+
+    // The record index that view row `row` shows, or nothing while it is not certain (not counted).
     std::optional<std::int64_t> recordAt(int row) const;
-    // The row that shows record `record` (once counted); -1 when there is none.
-    int rowOf(std::int64_t record) const;
+    // The view row that shows record `record` (once counted), the window moved to it; -1 when
+    // there is none.
+    int rowOf(std::int64_t record);
 
 signals:
     // A record could not be read; its cells say so, and `reason` says why.
     void readFailed(const QString& reason);
+    // The views' window has moved by `shift` places (placeRow).
+    void windowMoved(std::int64_t shift);
 
 private:
     // Where a row's record is: `n` from the start, or `n` back from the last record.
@@ -75,14 +95,17 @@ private:
         std::int64_t n;
         std::int64_t key() const { return fromEnd ? -(n + 1) : n; }
     };
-    Place placeOf(int row) const;
-    const std::vector<QString>* texts(int row) const;
+    Place placeOf(std::int64_t place) const;
+    std::optional<std::int64_t> recordAtPlace(std::int64_t place) const;
+    const std::vector<QString>* texts(std::int64_t place) const;
+    int windowRows() const { return static_cast<int>(std::min(rows_, kWindowRows)); }
     void keep(std::int64_t key, std::vector<QString> texts) const;
     std::vector<QString> textsOf(const std::vector<dao::Variant>& values) const;
 
     std::unique_ptr<TableReader> reader_;
     std::int64_t records_ = 0; // the table's records, as far as known
-    std::int64_t rows_ = 0;    // the rows shown: the records, at most kMaxRows
+    std::int64_t rows_ = 0;    // the places shown: the records, at most kMaxRows
+    std::int64_t base_ = 0;    // the first place of the views' window
     bool counted_ = false;
     std::vector<std::uint32_t> order_;
 

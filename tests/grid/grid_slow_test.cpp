@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 
@@ -40,9 +41,12 @@ protected:
 TEST_F(MillionRecords, OpensAndShowsTheLastRecordWithoutReadingTheTable)
 {
     auto window = test::openGrid(file->path(), "Big", false);
-    QTableView* view = window->view();
+    GridView* view = window->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_EQ(window->model()->rowCount(), static_cast<int>(kRecords));
+    // The view is given a window of the table's places; its own scroll bar covers them all.
+    EXPECT_EQ(window->model()->rowCount(), RecordModel::kWindowRows);
+    EXPECT_EQ(window->model()->places(), static_cast<std::int64_t>(kRecords));
+    EXPECT_EQ(view->placeBar()->maximum() + view->placeBar()->pageStep(), static_cast<int>(kRecords));
     const std::uint64_t opened = window->model()->reader().pagesRead();
 
     view->setFocus();
@@ -50,7 +54,8 @@ TEST_F(MillionRecords, OpensAndShowsTheLastRecordWithoutReadingTheTable)
     QTest::qWait(50);
     const QModelIndex current = view->currentIndex();
     // Ctrl+End: the last record's last field.
-    EXPECT_EQ(current.row(), static_cast<int>(kRecords) - 1);
+    EXPECT_EQ(view->currentPlace(), static_cast<std::int64_t>(kRecords) - 1);
+    EXPECT_EQ(view->placeBar()->value(), view->placeBar()->maximum());
     EXPECT_EQ(current.column(), 2);
     EXPECT_EQ(current.siblingAtColumn(0).data().toString(), "1000000");
     // The table has some 10,000 data pages; the grid's handle read a few at its start and end.
@@ -62,9 +67,20 @@ TEST_F(MillionRecords, OpensAndShowsTheLastRecordWithoutReadingTheTable)
     // table reads a page run from the nearer end.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->model()->counted(); }, 120000));
     EXPECT_EQ(window->model()->count(), static_cast<std::int64_t>(kRecords));
-    EXPECT_EQ(window->model()->headerData(static_cast<int>(kRecords) - 1, Qt::Vertical, Qt::DisplayRole).toString(),
+    EXPECT_EQ(window->model()->headerData(view->currentIndex().row(), Qt::Vertical, Qt::DisplayRole).toString(),
               "1000000");
-    EXPECT_EQ(view->currentIndex().row(), static_cast<int>(kRecords) - 1);
+    EXPECT_EQ(view->currentPlace(), static_cast<std::int64_t>(kRecords) - 1);
+    // Up and down across the window's edges, and the scroll bar to the middle.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->currentPlace(), 0);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view, Qt::Key_PageDown);
+    const std::int64_t paged = view->currentPlace();
+    EXPECT_GT(paged, 3);
+    view->placeBar()->setValue(600000);
+    EXPECT_EQ(window->model()->headerData(view->verticalScrollBar()->value(), Qt::Vertical, Qt::DisplayRole).toString(),
+              "600001");
+    EXPECT_EQ(window->model()->index(view->verticalScrollBar()->value(), 0).data().toString(), "600001");
     ASSERT_TRUE(window->goToRecord(400000));
     EXPECT_EQ(view->currentIndex().siblingAtColumn(0).data().toString(), "400000");
 }
@@ -90,9 +106,10 @@ TEST_F(MillionRecords, ASortCanBeCancelledAndThenRunsToTheEnd)
     ASSERT_TRUE(test::waitForWork(*window));
     ASSERT_TRUE(window->model()->sorted());
     double last = -1e308;
-    for (const int row : {0, 1, 2, 499999, 500000, 999998, 999999}) {
+    for (const int place : {0, 1, 2, 499999, 500000, 999998, 999999}) {
+        const int row = window->model()->placeRow(place);
         const double amount = window->model()->index(row, 2).data().toString().toDouble();
-        EXPECT_LE(last, amount) << row;
+        EXPECT_LE(last, amount) << place;
         last = amount;
     }
 }
