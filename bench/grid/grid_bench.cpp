@@ -45,7 +45,7 @@ int openEnd(const std::string& database, const std::string& table)
     const auto start = std::chrono::steady_clock::now();
     auto* window = new GridWindow(database, table, std::make_unique<TableReader>(database, table));
     window->show();
-    QTableView* view = window->view();
+    GridView* view = window->view();
     view->setFocus();
     view->setCurrentIndex(view->model()->index(0, 0));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
@@ -53,8 +53,8 @@ int openEnd(const std::string& database, const std::string& table)
     view->viewport()->repaint();
     const double ms = msSince(start);
     const QString last = view->currentIndex().siblingAtColumn(0).data().toString();
-    std::printf("%.3f ms, %llu pages, row %d, first cell %s\n", ms,
-                static_cast<unsigned long long>(window->model()->reader().pagesRead()), view->currentIndex().row() + 1,
+    std::printf("%.3f ms, %llu pages, record %d, first field %s\n", ms,
+                static_cast<unsigned long long>(window->model()->reader().pagesRead()), static_cast<int>(view->currentPlace() + 1),
                 last.toUtf8().constData());
     std::fflush(stdout);
     std::_Exit(0); // the count goes on on its thread; the measurement is done

@@ -409,6 +409,12 @@ void GridWindow::copySelection()
     }
     QString text;
     const bool wholeColumns = !view_->selectionModel()->selectedColumns().isEmpty();
+    if (wholeColumns && model_->places() > model_->rowCount()) {
+        // A column selected in the view is the view's window of the table, not the whole of it.
+        say(QStringLiteral("Whole columns are copied from tables of up to %1 records; select the records to copy.")
+                .arg(model_->rowCount()));
+        return;
+    }
     if (wholeColumns) {
         QStringList names;
         for (const int column : columns)

@@ -41,7 +41,7 @@ class GridWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The most rows that one copy takes: a copy of more says so rather than reading them all.
-    static constexpr std::int64_t kCopyRows = 100000;
+    static constexpr std::int64_t kCopyRows = RecordModel::kWindowRows;
 
     // Shows table `table` of the database at native path `database`, read through `reader` (a
     // handle of its own on that table). `parent` is the window that owns it: it goes with it.

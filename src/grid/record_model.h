@@ -43,7 +43,7 @@ public:
     // are. A larger table shows its first records this far.
     static constexpr std::int64_t kMaxRows = 1'000'000'000;
     // The most rows a view is given at once.
-    static constexpr std::int64_t kWindowRows = 100'000;
+    static constexpr std::int64_t kWindowRows = 20'000;
     // Records read at once from the start of the table: a screenful.
     static constexpr int kReadAhead = 64;
     // The role of a cell's whole text (the display role gives it on one line, cut).
