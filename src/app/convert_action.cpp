@@ -185,7 +185,7 @@ QProgressDialog* ConvertAction::progress() const
 void ConvertAction::addEntry(QMenu* menu)
 {
     menu->addSeparator();
-    QAction* action = menu->addAction(QStringLiteral("Export database to SQLite…"));
+    QAction* action = menu->addAction(QStringLiteral("Export database to SQ&Lite…"));
     action->setEnabled(!job_ && database_() != nullptr);
     connect(action, &QAction::triggered, this, &ConvertAction::convertDatabase);
 }

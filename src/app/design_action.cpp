@@ -23,7 +23,7 @@ DesignAction::DesignAction(ExportAction& menus, QListWidget* tableList, gui::Mes
 
 void DesignAction::addEntry(QMenu* menu, const QString& table)
 {
-    QAction* action = menu->addAction(QStringLiteral("Table design…"));
+    QAction* action = menu->addAction(QStringLiteral("Table &design…"));
     action->setEnabled(database_() != nullptr && !table.isEmpty());
     connect(action, &QAction::triggered, this, [this, table] { showDesign(table); });
 }

@@ -126,7 +126,7 @@ void ExportAction::showMenu(QListWidgetItem* item, const QPoint& where)
     menu_ = new QMenu(tableList_);
     menu_->setAttribute(Qt::WA_DeleteOnClose);
     const QString table = item ? QString::fromStdString(tables::tableNameFromEntry(item->text().toStdString())) : QString();
-    QAction* action = menu_->addAction(QStringLiteral("Export table…"));
+    QAction* action = menu_->addAction(QStringLiteral("&Export table…"));
     action->setEnabled(!job_ && !database_().empty() && !table.isEmpty());
     connect(action, &QAction::triggered, this, [this, table] { exportTable(table); });
     emit menuOpening(menu_, table);

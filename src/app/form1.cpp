@@ -117,6 +117,7 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     List2->installEventFilter(this);
     exportAction = new ExportAction(List2, messages_, [this] { return CurDb ? CurDb->path() : std::filesystem::path(); });
     designAction = new DesignAction(*exportAction, List2, messages_, [this] { return CurDb; });
+    browseAction = new BrowseAction(*exportAction, List2, messages_, [this] { return CurDb; });
     // Before the conversion, whose entry for the whole database comes last.
     salvageAction = new SalvageAction(*exportAction, List2, messages_, [this] { return Text2->text(); });
     convertAction = new ConvertAction(*exportAction, List2, messages_, [this] { return CurDb; });

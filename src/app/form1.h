@@ -2,6 +2,7 @@
 // The main window: the database path box, the table list, the buttons that start the program's
 // commands, and the state that the program's windows share.
 
+#include "app/browse_action.h"
 #include "app/convert_action.h"
 #include "app/data_control_view.h"
 #include "app/design_action.h"
@@ -73,10 +74,11 @@ public:
     gui::ProgramStarter* starter;
     // How the table list asks for the password of a protected database.
     gui::PasswordPrompt* passwordPrompt;
-    // "Export table…", "Table design…", "Export database to SQLite…" and "Salvage records…" in the
-    // table list's context menu.
+    // "Export table…", "Table design…", "Browse table…", "Salvage records…" and "Export database to
+    // SQLite…" in the table list's context menu.
     ExportAction* exportAction;
     DesignAction* designAction;
+    BrowseAction* browseAction;
     ConvertAction* convertAction;
     SalvageAction* salvageAction;
 

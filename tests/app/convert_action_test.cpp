@@ -107,7 +107,7 @@ protected:
         saves.answers = {{QString::fromStdString(target.string()), 0}};
         QAction* entry = convertEntry();
         ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry->text(), "Export database to SQLite…");
+        ASSERT_EQ(entry->text(), "Export database to SQ&Lite…");
         ASSERT_TRUE(entry->isEnabled());
         QSignalSpy finished(form->convertAction, &ConvertAction::finished);
         entry->trigger();

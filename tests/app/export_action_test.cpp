@@ -108,7 +108,8 @@ TEST_F(ExportTable, RightClickOrMenuKeyOpensTheMenuAndLeavesTheViewerClosed)
         entries << (action->isSeparator() ? "-" : action->text());
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
     }
-    EXPECT_EQ(entries, (QStringList{"Export table…", "Table design…", "&Salvage records…", "-", "Export database to SQLite…"}));
+    EXPECT_EQ(entries, (QStringList{"&Export table…", "Table &design…", "&Browse table…", "&Salvage records…", "-",
+                                    "Export database to SQ&Lite…"}));
     EXPECT_EQ(form->form2(), nullptr);
     EXPECT_FALSE(form->ViewerOpen);
     menu->close();

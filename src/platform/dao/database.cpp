@@ -75,6 +75,11 @@ const std::filesystem::path& Database::path() const
     return engine_->path();
 }
 
+std::uint64_t Database::pagesRead() const
+{
+    return engine_->pagesRead();
+}
+
 std::vector<std::pair<unsigned long long, unsigned long long>> Database::fileIds() const
 {
     return files_->fileIds();

@@ -37,6 +37,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     const std::filesystem::path& path() const;
+    // The pages read from the database's own file so far (not from the files its links name).
+    std::uint64_t pagesRead() const;
     // Whether the file needed a password to open (a protected file).
     bool needsPassword() const { return needsPassword_; }
     // The database's file and the files its linked tables have opened so far, by identity

@@ -124,6 +124,29 @@ std::int64_t Recordset::readRecords(std::int64_t first, const RecordTaker& take)
     return read;
 }
 
+std::optional<std::vector<Variant>> Recordset::readRecordFromEnd(std::int64_t back)
+{
+    if (back < 0)
+        return std::nullopt;
+    jet::TableCursor& cursor = reading_->cursor;
+    const TableSource& source = reading_->source;
+    std::optional<std::vector<Variant>> values;
+    try {
+        if (cursor.seekFromEnd(static_cast<std::uint64_t>(back)))
+            values = source.database->values(*source.table, cursor.row());
+        if (!bof_ && !eof_)
+            cursor.seek(static_cast<std::uint64_t>(position_));
+    } catch (const jet::Error& e) {
+        throw fromEngine(e);
+    }
+    return values;
+}
+
+std::int64_t Recordset::storedCount() const
+{
+    return reading_->source.table->def.storedRowCount;
+}
+
 Field Recordset::field(int index)
 {
     if (index < 0 || index >= fieldCount())

@@ -57,6 +57,14 @@ public:
     // record cannot be read.
     using RecordTaker = std::function<bool(std::vector<Variant>& values)>;
     std::int64_t readRecords(std::int64_t first, const RecordTaker& take);
+    // The values of the record `back` places before the last one (0: the last record), read
+    // from the table's end without counting the table: only the pages from the end to that
+    // record's are read. Nothing when the table has no more than `back` records. The current
+    // record stays as it is. Raises DaoError when the record cannot be read.
+    std::optional<std::vector<Variant>> readRecordFromEnd(std::int64_t back);
+    // The record count that the table's definition holds: written by whatever last changed the
+    // file, so it may be stale; a first guess at RecordCount, before the table is counted.
+    std::int64_t storedCount() const;
 
 private:
     struct Reading; // the engine's cursor on the table's records

@@ -63,6 +63,8 @@ public:
     Database(int fd, const std::filesystem::path& path, std::string_view password = {});
 
     const std::filesystem::path& path() const { return file_->path(); }
+    // The pages read from the file so far (PageFile::pagesRead).
+    std::uint64_t pagesRead() const { return file_->pagesRead(); }
     Version version() const { return header_.version; }
     const Format& format() const { return formatOf(header_.version); }
     std::uint16_t codePage() const { return header_.codePage; }

@@ -173,6 +173,7 @@ Page PageFile::page(std::uint32_t number)
         return readRun(number);
     }
     lastRead_ = number;
+    ++pagesRead_;
     auto buffer = std::make_shared<std::vector<std::uint8_t>>(readAt(std::uint64_t{number} * pageSize_, pageSize_));
     decode(number, buffer->data());
     std::shared_ptr<const std::uint8_t> data(buffer, buffer->data());
@@ -205,6 +206,7 @@ Page PageFile::readRun(std::uint32_t number)
 void PageFile::readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const
 {
     readInto(std::uint64_t{first} * pageSize_, out, std::size_t{count} * pageSize_);
+    pagesRead_ += count;
     for (std::uint32_t i = 0; i < count; ++i)
         decode(first + i, out + std::size_t{i} * pageSize_);
 }

@@ -15,6 +15,7 @@
 #include "platform/jet/bytes.h"
 #include "platform/jet/page_codec.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -94,6 +95,10 @@ public:
     // the cache and touches no state of the PageFile, so that several threads read at once.
     void readPages(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
 
+    // The pages read from the file so far, by every thread (pages served from the cache or a run
+    // buffer not counted again): what a reader cost, for tests and benchmarks.
+    std::uint64_t pagesRead() const { return pagesRead_; }
+
     // A page within kRunGap pages after the previous page read starts a run of kRunPages pages.
     static constexpr std::uint32_t kRunPages = 32;
     static constexpr std::uint32_t kRunGap = 8;
@@ -129,6 +134,7 @@ private:
     std::uint32_t runFirst_ = 0;
     std::uint32_t runCount_ = 0;
     std::uint32_t lastRead_ = 0; // the page read last outside the cache (0: none yet)
+    mutable std::atomic<std::uint64_t> pagesRead_{0};
 };
 
 } // namespace kova::jet

@@ -70,7 +70,7 @@ bool TableCursor::seek(std::uint64_t index)
 {
     std::size_t p = 0;
     std::uint64_t first = 0;
-    if (positioned_ && index >= pageFirst_) {
+    if (positioned_ && firstKnown_ && index >= pageFirst_) {
         p = pageIndex_;
         first = pageFirst_;
     }
@@ -81,9 +81,27 @@ bool TableCursor::seek(std::uint64_t index)
             pageFirst_ = first;
             inPage_ = static_cast<std::uint16_t>(index - first);
             positioned_ = true;
+            firstKnown_ = true;
             return true;
         }
         first += n;
+    }
+    return false;
+}
+
+bool TableCursor::seekFromEnd(std::uint64_t back)
+{
+    std::uint64_t after = 0; // records on the pages past page p
+    for (std::size_t p = pages_->pages.size(); p-- > 0;) {
+        const std::uint16_t n = liveCount(p);
+        if (back < after + n) {
+            pageIndex_ = p;
+            inPage_ = static_cast<std::uint16_t>(n - 1 - (back - after));
+            positioned_ = true;
+            firstKnown_ = false;
+            return true;
+        }
+        after += n;
     }
     return false;
 }

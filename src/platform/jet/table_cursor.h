@@ -64,6 +64,11 @@ public:
     std::uint64_t count();
     // Positions on record `index` (0-based); false when there is no such record.
     bool seek(std::uint64_t index);
+    // Positions on the record `back` places before the last one (0: the last record), walking the
+    // pages from the table's end: reads only the pages from the end to that record's, so that the
+    // last records of a table that has not been counted are at hand at once. False when the table
+    // has no more than `back` records.
+    bool seekFromEnd(std::uint64_t back);
     // The bytes of the record at the current position (after a successful seek).
     RowData row();
     // The place of the current position (after a successful seek), and the bytes of the record
@@ -85,12 +90,13 @@ private:
     std::shared_ptr<TablePages> pages_;
     std::shared_ptr<PageWalk> walk_;
 
-    // Current position: page index, the record index of that page's first record, and the
-    // record's ordinal among the page's live slots.
+    // Current position: page index, the record index of that page's first record (known only
+    // when reached from the start), and the record's ordinal among the page's live slots.
     std::size_t pageIndex_ = 0;
     std::uint64_t pageFirst_ = 0;
     std::uint16_t inPage_ = 0;
     bool positioned_ = false;
+    bool firstKnown_ = false;
 };
 
 } // namespace kova::jet

@@ -1,0 +1,28 @@
+#include "grid/table_reader.h"
+
+namespace kova::grid {
+
+TableReader::TableReader(const std::filesystem::path& database, const std::string& table)
+    : database_(std::make_unique<dao::Database>(database))
+{
+    dao::TableDef& def = database_->tableDef(table);
+    fields_ = def.fields();
+    records_ = def.openRecordset();
+}
+
+std::optional<std::vector<dao::Variant>> TableReader::record(std::int64_t index)
+{
+    std::optional<std::vector<dao::Variant>> values;
+    records_->readRecords(index, [&values](std::vector<dao::Variant>& read) {
+        values = std::move(read);
+        return false;
+    });
+    return values;
+}
+
+std::optional<std::vector<dao::Variant>> TableReader::recordFromEnd(std::int64_t back)
+{
+    return records_->readRecordFromEnd(back);
+}
+
+} // namespace kova::grid
