@@ -181,12 +181,13 @@ QProgressDialog* ConvertAction::progress() const
     return work_.progress();
 }
 
-// After the entries for the table: this one is for the whole database.
-void ConvertAction::addEntry(QMenu* menu)
+// After the entries for the table: this one is for the whole database, listed in the table list
+// (not on the empty list that a database which did not open leaves).
+void ConvertAction::addEntry(QMenu* menu, const QString& table)
 {
     menu->addSeparator();
     QAction* action = menu->addAction(QStringLiteral("Export database to SQ&Lite…"));
-    action->setEnabled(!job_ && database_() != nullptr);
+    action->setEnabled(!job_ && database_() != nullptr && !table.isEmpty());
     connect(action, &QAction::triggered, this, &ConvertAction::convertDatabase);
 }
 

@@ -59,7 +59,7 @@ signals:
 
 private:
     struct Job;
-    void addEntry(QMenu* menu);
+    void addEntry(QMenu* menu, const QString& table);
     void jobEnded();
 
     QListWidget* tableList_;

@@ -153,9 +153,6 @@ void KOVA_TABLES(ListerControls& c)
         c.curDb = std::move(listing.database);
         listed = showListing(c, listing);
     } catch (const dao::DaoError& e) {
-        // The list shows no database now: what acts on "the listed database" finds none, rather
-        // than the one listed before.
-        c.curDb.reset();
         c.messages.show(c.window, dbNotFoundMessage(c.pathBox->text(), e.what()));
     }
     c.statusLabel->setText(kStatusText + signedNumberText(storeRecord(c, stored, listed)));

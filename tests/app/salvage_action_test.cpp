@@ -160,7 +160,6 @@ TEST_F(SalvageRecords, AFileThatDoesNotOpenIsSalvagedFromTheEmptyList)
     list("no-catalog.mdb");
     EXPECT_EQ(test::firstLines(messages.texts), QStringList{"Error- DB not found"});
     EXPECT_EQ(form->List2->count(), 0);
-    EXPECT_EQ(form->CurDb, nullptr);
     messages.texts.clear();
     // The empty list's menu: the entries that need a table or a listed database are there but
     // cannot be chosen; the salvage can.
