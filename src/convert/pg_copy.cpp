@@ -48,18 +48,16 @@ long long copyResult(pg_conn* connection, const std::string& failed)
     return rows;
 }
 
-} // namespace
-
-PgCopy::PgCopy(PgConnection& connection, const std::string& copyStatement)
-    : connection_(connection), statement_(copyStatement)
+// Runs `statement`, which starts a COPY, and raises the server's failure after `failed` unless
+// the COPY is under way in the direction `expected`.
+void startCopy(pg_conn* connection, const std::string& statement, ExecStatusType expected, const char* failed)
 {
-    PGresult* result = PQexec(connection_.native(), copyStatement.c_str());
-    if (result != nullptr && PQresultStatus(result) == PGRES_COPY_IN) {
+    PGresult* result = PQexec(connection, statement.c_str());
+    if (result != nullptr && PQresultStatus(result) == expected) {
         PQclear(result);
         return;
     }
-    open_ = false;
-    std::string message = lastServerMessage(connection_.native());
+    std::string message = lastServerMessage(connection);
     std::string sqlState;
     if (result != nullptr) {
         if (const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE))
@@ -68,7 +66,15 @@ PgCopy::PgCopy(PgConnection& connection, const std::string& copyStatement)
             message = primary;
     }
     PQclear(result);
-    throw PostgresError("PostgreSQL could not start \"" + statement_ + "\": " + message, sqlState);
+    throw PostgresError(std::string(failed) + " \"" + statement + "\": " + message, sqlState);
+}
+
+} // namespace
+
+PgCopy::PgCopy(PgConnection& connection, const std::string& copyStatement)
+    : connection_(connection), statement_(copyStatement)
+{
+    startCopy(connection_.native(), copyStatement, PGRES_COPY_IN, "PostgreSQL could not start");
 }
 
 PgCopy::~PgCopy()
@@ -104,20 +110,7 @@ void copyOut(PgConnection& connection, const std::string& select, const std::fun
 {
     pg_conn* native = connection.native();
     const std::string statement = "COPY (" + select + ") TO STDOUT";
-    PGresult* start = PQexec(native, statement.c_str());
-    if (start == nullptr || PQresultStatus(start) != PGRES_COPY_OUT) {
-        std::string message = lastServerMessage(native);
-        std::string sqlState;
-        if (start != nullptr) {
-            if (const char* state = PQresultErrorField(start, PG_DIAG_SQLSTATE))
-                sqlState = state;
-            if (const char* primary = PQresultErrorField(start, PG_DIAG_MESSAGE_PRIMARY))
-                message = primary;
-        }
-        PQclear(start);
-        throw PostgresError("PostgreSQL could not run \"" + statement + "\": " + message, sqlState);
-    }
-    PQclear(start);
+    startCopy(native, statement, PGRES_COPY_OUT, "PostgreSQL could not run");
 
     struct BufferFree {
         void operator()(char* buffer) const { PQfreemem(buffer); }
