@@ -1,5 +1,6 @@
 #include "grid/cell_text.h"
 
+#include "platform/dao/field_type.h"
 #include "viewer/value_text.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ QString tabSafeText(const QString& whole)
 bool isNumberType(int type)
 {
     switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 16: case 20:
+    case dao::kBoolean: case dao::kByte: case dao::kInteger: case dao::kLong: case dao::kCurrency:
+    case dao::kSingle: case dao::kDouble: case dao::kBigInt: case dao::kDecimal:
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 #include "grid/sort_order.h"
 
 #include "grid/cell_text.h"
+#include "platform/dao/field_type.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ Overloaded(F...) -> Overloaded<F...>;
 
 bool sortsAsNumber(int type)
 {
-    return isNumberType(type) || type == 8 || type == 26;
+    return isNumberType(type) || type == dao::kDate || type == dao::kDateTimeExtended;
 }
 
 // The numeric key of a value of a number or date field; NaN for one that has none.
