@@ -2,6 +2,8 @@
 
 #include "export/table_export.h"
 #include "platform/dao/database.h"
+#include "platform/dao/salvage_account.h"
+#include "platform/dao/salvage_database.h"
 #include "platform/gui/message_box.h"
 #include "tables/table_list_entry.h"
 
@@ -47,6 +49,7 @@ QString fileNameFor(const QString& table)
 // window reads them once the thread has finished, and commits or drops the file.
 struct ExportAction::Job {
     std::filesystem::path database;
+    bool salvage = false; // the records that a salvage read of the file finds
     std::string table;
     exporting::Format format;
     QString path; // as the Save dialog gave it
@@ -54,26 +57,36 @@ struct ExportAction::Job {
     std::atomic<std::int64_t> written{0};
     std::atomic<std::int64_t> total{0};
     std::string error; // set by the thread when the export fails
+    std::string lost;  // what a salvage read lost, in words; empty when nothing
 
     void run(const std::atomic<bool>& cancelled)
     {
+        const exporting::Progress progress = [this, &cancelled](std::int64_t done, std::int64_t all) {
+            written = done;
+            total = all;
+            return !cancelled;
+        };
         try {
+            if (salvage) {
+                dao::SalvageDatabase own(database);
+                exporting::prepareTarget(own.design(), table, *file);
+                if (const auto account = exporting::writeSalvagedTable(own, table, format, file->output(), progress))
+                    lost = dao::accountText(*account);
+                return;
+            }
             dao::Database own(database);
             exporting::prepareTarget(own, table, *file);
-            exporting::writeTable(own, table, format, file->output(), [this, &cancelled](std::int64_t done, std::int64_t all) {
-                written = done;
-                total = all;
-                return !cancelled;
-            });
+            exporting::writeTable(own, table, format, file->output(), progress);
         } catch (const std::exception& e) {
             error = e.what();
         }
     }
 };
 
-ExportAction::ExportAction(QListWidget* tableList, gui::MessageBox& messages, std::function<std::filesystem::path()> database)
+ExportAction::ExportAction(QListWidget* tableList, gui::MessageBox& messages, std::function<std::filesystem::path()> database,
+                           std::function<std::filesystem::path()> salvaged)
     : QObject(tableList), saveDialog(&qtSaveDialog_), tableList_(tableList), messages_(messages),
-      database_(std::move(database))
+      database_(std::move(database)), salvaged_(std::move(salvaged))
 {
     tableList_->installEventFilter(this);
     tableList_->viewport()->installEventFilter(this);
@@ -127,7 +140,7 @@ void ExportAction::showMenu(QListWidgetItem* item, const QPoint& where)
     menu_->setAttribute(Qt::WA_DeleteOnClose);
     const QString table = item ? QString::fromStdString(tables::tableNameFromEntry(item->text().toStdString())) : QString();
     QAction* action = menu_->addAction(QStringLiteral("&Export table…"));
-    action->setEnabled(!job_ && !database_().empty() && !table.isEmpty());
+    action->setEnabled(!job_ && !(salvaged_().empty() && database_().empty()) && !table.isEmpty());
     connect(action, &QAction::triggered, this, [this, table] { exportTable(table); });
     emit menuOpening(menu_, table);
     menu_->popup(where);
@@ -135,7 +148,8 @@ void ExportAction::showMenu(QListWidgetItem* item, const QPoint& where)
 
 void ExportAction::exportTable(const QString& table)
 {
-    const std::filesystem::path database = database_();
+    const std::filesystem::path salvaged = salvaged_();
+    const std::filesystem::path database = salvaged.empty() ? database_() : salvaged;
     if (job_ || database.empty())
         return;
     QWidget* window = tableList_->window();
@@ -147,6 +161,7 @@ void ExportAction::exportTable(const QString& table)
 
     auto job = std::make_unique<Job>();
     job->database = database;
+    job->salvage = !salvaged.empty();
     job->table = table.toStdString();
     job->format = formatFor(choice.path, choice.filter);
     job->path = choice.path;
@@ -165,6 +180,8 @@ void ExportAction::exportTable(const QString& table)
             const std::int64_t total = running->total;
             if (total > 0)
                 progress.setValue(static_cast<int>(running->written * 1000 / total));
+            else if (running->salvage)
+                progress.setMaximum(0); // a salvage knows no total: the bar shows it is busy
         });
 }
 
@@ -188,7 +205,10 @@ void ExportAction::jobEnded()
         messages_.show(tableList_->window(), QStringLiteral("The table cannot be exported: %1").arg(failure));
     else if (!work_.cancelled())
         showNote(QStringLiteral("%1 %2 written to %3")
-                     .arg(QString::number(job->written), job->written == 1 ? QStringLiteral("record") : QStringLiteral("records"), job->path));
+                     .arg(QString::number(job->written), job->written == 1 ? QStringLiteral("record") : QStringLiteral("records"), job->path)
+                 + (job->lost.empty() ? QString()
+                                     : QStringLiteral("\nTable \"%1\": %2")
+                                           .arg(QString::fromStdString(job->table), QString::fromStdString(job->lost))));
     emit finished();
 }
 

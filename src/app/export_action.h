@@ -6,7 +6,8 @@
 // dialog naming the table and the file, with a Cancel button, shows for tables that take more
 // than a moment. The file appears under its name only when complete; a failure or a cancel leaves
 // none, and a written file is told in a note that does not hold up the window. One export runs at
-// a time.
+// a time. While the table list shows the tables of a salvage ("Salvage records…"), a table's
+// records are those a salvage read of that file finds, and the note says what was lost.
 
 #include "app/background_work.h"
 #include "export/output.h"
@@ -37,8 +38,10 @@ class ExportAction : public QObject {
     Q_OBJECT
 public:
     // Adds the menu to `tableList`; `database` gives the native path of the database that the
-    // list shows (empty when there is none).
-    ExportAction(QListWidget* tableList, gui::MessageBox& messages, std::function<std::filesystem::path()> database);
+    // list shows (empty when there is none), `salvaged` the native path of the file whose salvage
+    // it shows instead (empty when it shows no salvage).
+    ExportAction(QListWidget* tableList, gui::MessageBox& messages, std::function<std::filesystem::path()> database,
+                 std::function<std::filesystem::path()> salvaged);
     // Cancels a running export and waits for its thread.
     ~ExportAction() override;
 
@@ -74,6 +77,7 @@ private:
     QListWidget* tableList_;
     gui::MessageBox& messages_;
     std::function<std::filesystem::path()> database_;
+    std::function<std::filesystem::path()> salvaged_;
     gui::QtSaveDialog qtSaveDialog_;
     QPointer<QMenu> menu_;
     QPointer<QMessageBox> note_;

@@ -12,6 +12,7 @@
 #include "platform/gui/twips.h"
 #include "tables/table_lister.h"
 #include "viewer/form2.h"
+#include "viewer/salvaged_tables.h"
 #include "viewer/show_record.h"
 
 #include <QApplication>
@@ -115,12 +116,19 @@ Form1::Form1(const QString& commandLine, gui::MessageBox& messages, gui::OpenDia
     connect(List2, &QListWidget::itemClicked, this, &Form1::tableListClicked);
     connect(Command5, &QPushButton::clicked, this, &Form1::findMdbs);
     List2->installEventFilter(this);
-    exportAction = new ExportAction(List2, messages_, [this] { return CurDb ? CurDb->path() : std::filesystem::path(); });
-    designAction = new DesignAction(*exportAction, List2, messages_, [this] { return CurDb; });
-    browseAction = new BrowseAction(*exportAction, List2, messages_, [this] { return CurDb; });
+    exportAction = new ExportAction(
+        List2, messages_, [this] { return CurDb ? CurDb->path() : std::filesystem::path(); },
+        [this] { return salvageAction->tables() ? salvageAction->tables()->path() : std::filesystem::path(); });
+    designAction = new DesignAction(*exportAction, List2, messages_, [this] { return listedDatabase(); });
+    browseAction = new BrowseAction(*exportAction, List2, messages_, [this] { return listedDatabase(); });
     // Before the conversion, whose entry for the whole database comes last.
     salvageAction = new SalvageAction(*exportAction, List2, messages_, [this] { return Text2->text(); });
-    convertAction = new ConvertAction(*exportAction, List2, messages_, [this] { return CurDb; });
+    convertAction = new ConvertAction(*exportAction, List2, messages_, [this] { return listedDatabase(); });
+}
+
+std::shared_ptr<dao::Database> Form1::listedDatabase() const
+{
+    return salvageAction->tables() ? nullptr : CurDb;
 }
 
 void Form1::startUp()

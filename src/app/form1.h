@@ -92,6 +92,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // CurDb, unless the table list shows the tables of a salvage, which the normal read may not
+    // reach (or which may be another file's): then none, and the entries that read through it
+    // cannot be chosen.
+    std::shared_ptr<dao::Database> listedDatabase() const;
     void selectMdb();
     void exitProgram();
     void tableListClicked();

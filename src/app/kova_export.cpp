@@ -214,15 +214,21 @@ int exportSalvaged(const Options& options)
                   << "'. Its tables are:\n" << tableNames(database);
         return app::kFailed;
     }
+    dao::TableDef& table = database.tableDef(options.table);
+    // A salvage reads the pages of this file; a linked table's records are in another one.
+    if (table.link()) {
+        std::cerr << "kova-export: table '" << terminalSafe(table.name())
+                  << "' is linked to another database: --salvage reads only the tables stored in this file\n";
+        return app::kFailed;
+    }
     app::SalvageReport report("kova-export");
     report.database(salvage, false);
-    dao::TableDef& table = database.tableDef(options.table);
     const bool recovered = salvage.recovered(salvage.indexOf(table));
     jet::TableAccount account;
     if (options.output) {
         exporting::TargetFile file(*options.output, database.path());
         exporting::prepareTarget(database, options.table, file);
-        account = exporting::writeSalvagedTable(salvage, options.table, options.format, file.output());
+        account = *exporting::writeSalvagedTable(salvage, options.table, options.format, file.output());
         // A table that lost everything makes no file, as a failed export.
         if (account.read > 0 || !account.damaged())
             file.commit();
@@ -230,7 +236,7 @@ int exportSalvaged(const Options& options)
         exporting::Output out(STDOUT_FILENO, "standard output");
         if (::isatty(STDOUT_FILENO) && options.format == exporting::Format::Csv)
             out.escapeControls(terminalSafe);
-        account = exporting::writeSalvagedTable(salvage, options.table, options.format, out);
+        account = *exporting::writeSalvagedTable(salvage, options.table, options.format, out);
     }
     report.table(table.name(), account, recovered);
     return report.finish();

@@ -58,15 +58,31 @@ bool writeTable(dao::Database& database, std::string_view table, Format format, 
     return progress(written, total);
 }
 
-jet::TableAccount writeSalvagedTable(dao::SalvageDatabase& database, std::string_view table, Format format,
-                                     Output& out)
+std::optional<jet::TableAccount> writeSalvagedTable(dao::SalvageDatabase& database, std::string_view table,
+                                                    Format format, Output& out, const Progress& progress)
 {
+    // Thrown from inside the read when `progress` stops it.
+    struct Stopped {};
     dao::TableDef& def = database.design().tableDef(table);
+    if (progress && !progress(0, 0))
+        return std::nullopt;
     const std::unique_ptr<RecordWriter> writer = newRecordWriter(format, def.fields());
     writer->begin(out);
-    const jet::TableAccount account =
-        database.readRecords(database.indexOf(def), [&](std::vector<dao::Variant>& values) { writer->record(out, values); });
+    std::int64_t written = 0;
+    std::optional<jet::TableAccount> account;
+    try {
+        account = database.readRecords(database.indexOf(def), [&](std::vector<dao::Variant>& values) {
+            writer->record(out, values);
+            if (++written % kProgressEvery == 0 && progress && !progress(written, 0))
+                throw Stopped();
+        });
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
+    writer->end(out);
     out.flush();
+    if (progress && !progress(written, written))
+        return std::nullopt;
     return account;
 }
 

@@ -35,11 +35,12 @@ bool writeTable(dao::Database& database, std::string_view table, Format format, 
 
 // Writes the records of table `table` of `database` that a salvage read finds (every one that
 // reads whole, in the order it finds them) to `out` in `format`, every byte of it flushed, and
-// gives the table's account of what was lost. Raises dao::DaoError when the table does not exist
-// or its definition cannot be read (nothing then to name the fields by), files::FileError when
-// `out` refuses bytes.
-jet::TableAccount writeSalvagedTable(dao::SalvageDatabase& database, std::string_view table, Format format,
-                                     Output& out);
+// gives the table's account of what was lost; nothing when `progress` (when given) stopped it. Its
+// total is 0: a salvage does not know how many records read whole before it has read them. Raises dao::DaoError when the
+// table does not exist or its definition cannot be read (nothing then to name the fields by),
+// files::FileError when `out` refuses bytes.
+std::optional<jet::TableAccount> writeSalvagedTable(dao::SalvageDatabase& database, std::string_view table,
+                                                    Format format, Output& out, const Progress& progress = {});
 
 // Readies `file` for table `table` of `database`: raises files::FileError when the target is the
 // database's file or a file that its linked tables read (the table's own link followed first),

@@ -56,6 +56,8 @@ public:
     SalvagedTables(const std::filesystem::path& path, const std::atomic<bool>& cancelled,
                    const std::function<void(std::size_t done, std::size_t all)>& progress = {});
 
+    // The file read, as given.
+    const std::filesystem::path& path() const { return path_; }
     const std::vector<Table>& tables() const { return tables_; }
     const FileAccount& file() const { return file_; }
     // The table of that name, or null.

@@ -14,14 +14,17 @@
 #include "viewer/form2.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace kova::app {
@@ -61,6 +64,7 @@ protected:
     void list(const std::string& database)
     {
         form = std::make_unique<Form1>(QString::fromStdString("C:\\" + database), messages, dialog);
+        form->exportAction->saveDialog = &saves;
         form->KOVA_TABLES();
     }
 
@@ -101,9 +105,38 @@ protected:
         return form->form2() ? form->form2()->Text1->toPlainText() : QString();
     }
 
+    // The entries of the menu opened on entry `row`, by their texts, whether each can be chosen.
+    std::map<QString, bool> entries(int row)
+    {
+        std::map<QString, bool> found;
+        salvageEntry(row);
+        for (const QAction* action : form->exportAction->menu()->actions())
+            if (!action->isSeparator())
+                found[action->text()] = action->isEnabled();
+        return found;
+    }
+
+    // Exports the table at `row` through the menu into `name` under drive C; gives its lines.
+    QStringList exportThroughMenu(int row, const std::string& name)
+    {
+        const fs::path target = drive.root() / name;
+        saves.answers = {{QString::fromStdString(target.string()), 1}};
+        salvageEntry(row);
+        QSignalSpy finished(form->exportAction, &ExportAction::finished);
+        form->exportAction->menu()->actions().value(0)->trigger();
+        if (finished.isEmpty()) {
+            EXPECT_TRUE(finished.wait(60000));
+        }
+        QFile file(QString::fromStdString(target.string()));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
     test::ScratchDrive drive;
     test::MessageRecorder messages;
     test::OpenDialogRecorder dialog;
+    test::SaveDialogRecorder saves;
     std::unique_ptr<Form1> form;
     std::uint32_t badPage = 0;
     std::uint32_t badDefinition = 0;
@@ -177,6 +210,55 @@ TEST_F(SalvageRecords, AFileThatDoesNotOpenIsSalvagedFromTheEmptyList)
     EXPECT_TRUE(test::items(form->List2).contains(recovered)) << test::items(form->List2).join('\n').toStdString();
     const int row = static_cast<int>(test::items(form->List2).indexOf(recovered));
     EXPECT_TRUE(show(row, 900).endsWith(QString::fromStdString(*generator::expectedText(kBad, 899, 1))));
+}
+
+// The list shows a salvage, here of a file that does not open, after another database: the export
+// writes the records that the salvage reads from the salvaged file, never the other database's,
+// and says what was lost; the entries that read through the normal read cannot be chosen.
+TEST_F(SalvageRecords, TheMenuOnASalvageReadsTheSalvagedFile)
+{
+    damage("no-catalog.mdb", 2, 0);
+    damage("garbled.mdb", badPage, 12);
+    // Without a path on the command line, each listing lists the path box's database.
+    form = std::make_unique<Form1>(QString(), messages, dialog);
+    form->exportAction->saveDialog = &saves;
+    form->Text2->setText("C:\\sound.mdb");
+    form->KOVA_TABLES();
+    ASSERT_EQ(form->List2->count(), 2);
+    form->Text2->setText("C:\\no-catalog.mdb");
+    form->KOVA_TABLES();
+    ASSERT_EQ(form->List2->count(), 0);
+    salvageThroughMenu(-1);
+    messages.texts.clear();
+    const QString recovered = QString::fromStdString(
+        tables::salvagedTableListEntry(900, "Recovered table " + std::to_string(badDefinition)));
+    const int row = static_cast<int>(test::items(form->List2).indexOf(recovered));
+    ASSERT_GE(row, 0) << test::items(form->List2).join('\n').toStdString() << messages.texts.join('\n').toStdString();
+    const std::map<QString, bool> expected{{"&Export table…", true},
+                                           {"Table &design…", false},
+                                           {"&Browse table…", false},
+                                           {"&Salvage records…", true},
+                                           {"Export database to SQ&Lite…", false}};
+    EXPECT_EQ(entries(row), expected);
+    form->exportAction->menu()->close();
+    const QStringList lines = exportThroughMenu(row, "recovered.jsonl");
+    ASSERT_EQ(lines.size(), 900);
+    EXPECT_TRUE(lines[899].contains(QString::fromStdString(*generator::expectedText(kBad, 899, 1)))) << lines[899].toStdString();
+    EXPECT_EQ(messages.texts, QStringList{});
+    ASSERT_NE(form->exportAction->note(), nullptr);
+    EXPECT_EQ(form->exportAction->note()->text(),
+              QString("900 records written to %1").arg(QString::fromStdString((drive.root() / "recovered.jsonl").string())));
+
+    // A table that lost rows: the note says which.
+    form->Text2->setText("C:\\garbled.mdb");
+    form->KOVA_TABLES();
+    salvageThroughMenu(0);
+    const std::string badEntry = form->List2->item(0)->text().toStdString();
+    const std::int64_t count = std::stoll(badEntry.substr(badEntry.find('~') + 1));
+    EXPECT_EQ(exportThroughMenu(0, "bad.jsonl").size(), count);
+    const QString note = form->exportAction->note()->text();
+    EXPECT_TRUE(note.contains(QString("\nTable \"Bad\": ")) && note.contains(QString("page %1").arg(badPage)))
+        << note.toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "damaged_files.h"
 #include "export_run.h"
+#include "generator.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,23 @@ TEST(Salvage, WritesWhatStillReadsAndSaysWhatWasLost)
     const Outcome lost = run({.arguments = {"--salvage", "--output", none.string(), files.badLost.string(), "Bad"}});
     EXPECT_EQ(exitCode(lost), 1) << lost.err;
     EXPECT_FALSE(fs::exists(none));
+}
+
+// A linked table's records are in another file, which a salvage of this one does not read: it is
+// refused, never written as an empty table with nothing lost.
+TEST(Salvage, RefusesALinkedTable)
+{
+    const ScratchFolder folder;
+    const fs::path main = folder / "main.mdb";
+    kova::generator::writeDatabase(
+        {.tables = {{.name = "Local", .columns = {{"Id", kova::generator::ColumnKind::Long}}, .rows = 2}},
+         .links = {{"Linked", "C:\\elsewhere\\other.mdb", "T"}}},
+        main);
+    const Outcome linked = run({.arguments = {"--salvage", main.string(), "Linked"}});
+    EXPECT_EQ(exitCode(linked), 1);
+    EXPECT_EQ(linked.out, "");
+    EXPECT_EQ(linked.err, "kova-export: table 'Linked' is linked to another database: --salvage reads only the "
+                          "tables stored in this file\n");
 }
 
 } // namespace

@@ -43,6 +43,13 @@ std::optional<DateTime> dateOf(const Value& value)
 
 } // namespace
 
+bool hasComplexColumnsShape(const TableDef& def)
+{
+    return def.columns.size() == 5 && columnNamed(def, "ColumnName") && columnNamed(def, "ComplexID")
+           && columnNamed(def, "ComplexTypeObjectID") && columnNamed(def, "ConceptualTableID")
+           && columnNamed(def, "FlatTableID");
+}
+
 enum class ComplexKind { Attachments, MultiValue, VersionHistory };
 
 struct ComplexColumns::FlatTable {
@@ -91,10 +98,7 @@ void ComplexColumns::readComplexColumns(Database& db, const ValueContext& contex
 
 void ComplexColumns::readEntries(Database& db, const ValueContext& context)
 {
-    const CatalogEntry* columns = nullptr;
-    for (const CatalogEntry& e : db.tables())
-        if (e.name == "MSysComplexColumns")
-            columns = &e;
+    const CatalogEntry* columns = db.complexColumnsTable();
     if (!columns)
         return;
     auto info = db.table(*columns);

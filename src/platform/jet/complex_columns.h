@@ -32,6 +32,10 @@ namespace kova::jet {
 
 class Database;
 
+// Whether a table definition has the columns of MSysComplexColumns, all five and no other: how a
+// salvage knows that table when the catalog that names it is lost.
+bool hasComplexColumnsShape(const TableDef& def);
+
 class ComplexColumns {
 public:
     static constexpr std::uint64_t kIndexedFactor = 4;

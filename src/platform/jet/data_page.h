@@ -52,8 +52,9 @@ private:
 };
 
 // The number of records of the table defined on page `tablePage` that the page `page` holds:
-// its live slots when it is a data page of that table, else none (a usage map may list other
-// pages). Reads only the slot table; raises Damaged when that does not fit in the page.
+// its live slots when it is a data page of that table, else none (a usage map may list pages
+// given to something else). Reads only the slot table; raises Damaged when that does not fit in
+// the page, or when the page is of no kind (zeroed or overwritten: the records there are lost).
 std::uint16_t liveRecords(Bytes page, const Format& format, std::uint32_t tablePage);
 
 // A row pointer: page number in the upper 24 bits, slot index in the low 8 bits.

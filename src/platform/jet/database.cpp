@@ -81,6 +81,14 @@ std::shared_ptr<const TableInfo> Database::table(const CatalogEntry& entry)
     }
 }
 
+const CatalogEntry* Database::complexColumnsTable()
+{
+    for (const CatalogEntry& e : tables_)
+        if (e.name == "MSysComplexColumns")
+            return &e;
+    return complexColumnsId_ ? tableAt(complexColumnsId_) : nullptr;
+}
+
 std::shared_ptr<const TableInfo> Database::readTable(const CatalogEntry& entry)
 {
     auto info = std::make_shared<TableInfo>();

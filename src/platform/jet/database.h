@@ -91,6 +91,11 @@ public:
     // sorts the catalog's Ids, kept for the later ones.
     const CatalogEntry* tableAt(std::int32_t page);
 
+    // MSysComplexColumns, which maps complex columns to their tables: the entry of that name, or
+    // in a salvage whose catalog was lost the recovered table that has its columns; null when
+    // there is none.
+    const CatalogEntry* complexColumnsTable();
+
     // A cursor on the table's records. The table's pages and their record counts are kept for
     // the life of the database, so a table opened again moves without counting again.
     TableCursor cursor(const TableInfo& table);
@@ -145,6 +150,7 @@ private:
     std::uint64_t cachedPages_ = 0;                              // entries in pages_
     std::uint64_t definitionPages_ = 0; // pages of the definitions in cache_
     ComplexColumns complex_;
+    std::int32_t complexColumnsId_ = 0; // MSysComplexColumns found by its columns (salvage only)
 };
 
 } // namespace kova::jet

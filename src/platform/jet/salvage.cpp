@@ -1,5 +1,6 @@
 #include "platform/jet/salvage.h"
 
+#include "platform/jet/complex_columns.h"
 #include "platform/jet/data_page.h"
 #include "platform/jet/usage_map.h"
 
@@ -152,7 +153,9 @@ void Salvage::recoverTables()
         if (page == kCatalogPage || std::binary_search(reached.begin(), reached.end(), static_cast<std::int32_t>(page)))
             continue;
         try {
-            readTableDef(file, db.format(), db.codePage(), page, pagesLeft);
+            if (hasComplexColumnsShape(readTableDef(file, db.format(), db.codePage(), page, pagesLeft))
+                && !db.complexColumnsId_)
+                db.complexColumnsId_ = static_cast<std::int32_t>(page);
         } catch (const Error&) {
             continue;
         }
@@ -218,10 +221,18 @@ void Salvage::walk(const TableInfo& table, TableAccount& account, const std::fun
         return;
     }
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (std::binary_search(owned.begin(), owned.end(), listed[i]))
+        if (std::binary_search(owned.begin(), owned.end(), listed[i])) {
             readPage(table, listed[i], account, true, static_cast<std::uint32_t>(i), take);
-        else
-            account.damagedPages.add(listed[i]); // no longer a data page of the table
+            continue;
+        }
+        account.damagedPages.add(listed[i]); // no longer a data page of the table
+        try {
+            liveRecords(file.page(listed[i]).bytes(), database_->format(), table.def.page);
+        } catch (const Error& e) {
+            // A page of no kind: the normal read fails there.
+            if (!account.normalError)
+                account.normalError = messageOf(e);
+        }
     }
     for (const std::uint32_t page : owned) {
         if (std::binary_search(listed.begin(), listed.end(), page) || isFree(page))

@@ -223,8 +223,9 @@ const Case kCases[] = {
      true, true, true},
     {"the catalog's definition zeroed", [](const Layout&) { return Damage{DamageKind::ZeroPage, 2}; }, false, true,
      false},
+    // A page of the catalog lost: the normal opening fails rather than list fewer tables.
     {"the catalog's data page of random bytes",
-     [](const Layout& l) { return Damage{DamageKind::RandomPage, l.catalogPage, 5}; }, true, true, false},
+     [](const Layout& l) { return Damage{DamageKind::RandomPage, l.catalogPage, 5}; }, false, true, false},
     // A cut may take the catalog's long values, and the normal opening with them.
     {"cut within the table's last page", [](const Layout& l) { return Damage{DamageKind::CutInPage, l.pages.back()}; },
      -1, true, false},
@@ -291,8 +292,10 @@ void checkDamagedCopy(const std::vector<std::uint8_t>& image, const std::string&
     // its rows, are looked for.
     const bool cut = damage.kind == DamageKind::CutInPage || damage.kind == DamageKind::CutAtPage;
     for (const Salvaged& r : sound.records) {
+        // The catalog's own records are a table's only while its own entry is not lost with them.
+        const bool catalogEntryLost = sound.definitions.at(r.table) == kCatalogPage && !damaged.accounts.contains(r.table);
         if (destroyed(damage, r.page) || destroyed(damage, r.bodyPage) || destroyed(damage, sound.definitions.at(r.table))
-            || (cut && r.table != table))
+            || (cut && r.table != table) || catalogEntryLost)
             continue;
         EXPECT_TRUE(found.contains({r.table, r.page, r.slot})) << r.table << " page " << r.page << " slot " << r.slot;
     }
@@ -359,6 +362,13 @@ TEST(SalvageOfDamagedCopies, RealJet3File)
 TEST(SalvageOfDamagedCopies, RealFileWithOverflowRows)
 {
     checkEveryCase(readFile(fixture("jet4/jackcess-overflowTestV2000.mdb")), "Table1");
+}
+
+// Attachments and multi-value fields, whose values lie in tables of their own that the catalog
+// names: with the catalog lost they are found by their definitions.
+TEST(SalvageOfDamagedCopies, RealFileWithComplexFields)
+{
+    checkEveryCase(readFile(fixture("ace/jackcess-complexDataTestV2007.accdb")), "Table1");
 }
 
 // Each page of a file zeroed in turn: whatever the page held (a catalog, a map, a definition, a

@@ -1,6 +1,7 @@
 // Counting a table of many runs of pages, read ahead and counted in parts on several threads:
 // the count is the table's number of live records, the damaged page named is the first in
-// order, and a file cut short after the table was opened is refused as damaged when it is
+// order (a page zeroed or overwritten is damaged, a page given to another table holds none of
+// the records), and a file cut short after the table was opened is refused as damaged when it is
 // counted.
 
 #include "jet_test_support.h"
@@ -95,21 +96,56 @@ TEST(TableCount, TheFirstDamagedPageInOrderIsNamed)
     const std::vector<std::uint32_t> pages = dataPagesOf(bigTable(), tablePage);
     const std::uint32_t early = pages.at(10);
     const std::uint32_t late = pages.at(pages.size() - 10);
+    using Damage = void (*)(std::vector<std::uint8_t>&, std::uint32_t);
     // A row count past 256 (the word at 0x0C of a Jet 4 data page) refuses the page.
-    const auto damage = [](std::vector<std::uint8_t>& bytes, std::uint32_t page) {
+    const Damage rowCount = [](std::vector<std::uint8_t>& bytes, std::uint32_t page) {
         put16(bytes, std::size_t{page} * kPage + 0x0C, 300);
     };
+    // A page that the usage map lists, zeroed or overwritten: its records are lost, never
+    // passed over as if the page were another table's.
+    const Damage zeroed = [](std::vector<std::uint8_t>& bytes, std::uint32_t page) {
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(std::size_t{page} * kPage), kPage, 0);
+    };
+    const Damage overwritten = [](std::vector<std::uint8_t>& bytes, std::uint32_t page) {
+        for (std::size_t i = 0; i < kPage; ++i)
+            bytes[std::size_t{page} * kPage + i] = static_cast<std::uint8_t>(0xA7 + i * 31);
+    };
     struct Case {
+        Damage damage;
         std::vector<std::uint32_t> damaged;
         std::uint32_t named;
     };
-    for (const Case& c : {Case{{late}, late}, Case{{early}, early}, Case{{early, late}, early}}) {
+    for (const Case& c : {Case{rowCount, {late}, late}, Case{rowCount, {early}, early},
+                          Case{rowCount, {early, late}, early}, Case{zeroed, {late}, late},
+                          Case{overwritten, {early, late}, early}}) {
         std::vector<std::uint8_t> bytes = bigTable();
         for (std::uint32_t page : c.damaged)
-            damage(bytes, page);
+            c.damage(bytes, page);
         EXPECT_NE(countOf(bytes).find("(page " + std::to_string(c.named) + ")"), std::string::npos)
             << countOf(bytes);
     }
+}
+
+TEST(TableCount, APageGivenToAnotherTableHoldsNoneOfItsRecords)
+{
+    std::uint32_t bigPage = 0;
+    std::uint32_t smallPage = 0;
+    std::uint64_t onPage = 0;
+    std::vector<std::uint8_t> bytes = bigTable();
+    const std::uint32_t page = [&] {
+        ScratchFile file(bytes);
+        Database db(file.path());
+        bigPage = tableNamed(db, "Big")->def.page;
+        smallPage = tableNamed(db, "Small")->def.page;
+        return dataPagesOf(bytes, bigPage).at(5);
+    }();
+    // The page's live rows, from its slot table (Jet 4: count at 0x0C, slots from 0x0E).
+    const std::size_t at = std::size_t{page} * kPage;
+    for (std::size_t slot = 0; slot < (bytes[at + 0x0C] | bytes[at + 0x0D] << 8); ++slot)
+        onPage += !(bytes[at + 0x0E + 2 * slot + 1] & 0x80);
+    ASSERT_GT(onPage, 0u);
+    put32(bytes, at + 4, smallPage); // the map still lists it; its header names another owner
+    EXPECT_EQ(countOf(bytes), std::to_string(kRecords - onPage));
 }
 
 TEST(TableCount, AFileCutShortWhileCountedIsRefusedAsDamaged)
