@@ -45,6 +45,8 @@ TEST(Salvage, WritesWhatStillReadsAndSaysWhatWasLost)
     const Outcome whole = run({.arguments = {"--salvage", "--format", "jsonl", files.sound.string(), "Bad"}});
     EXPECT_EQ(exitCode(whole), 0) << whole.err;
     EXPECT_EQ(whole.out, sound.out);
+    EXPECT_EQ(run({.arguments = {"--salvage", "--format", "json", files.sound.string(), "Bad"}}).out,
+              run({.arguments = {"--format", "json", files.sound.string(), "Bad"}}).out);
     EXPECT_NE(whole.err.find("kova-export: salvage: 1 table, 900 records read, 0 rows lost, 0 pages that cannot be "
                              "read: nothing lost"),
               std::string::npos)
