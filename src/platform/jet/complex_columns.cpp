@@ -3,6 +3,7 @@
 #include "platform/jet/attachment_data.h"
 #include "platform/jet/database.h"
 #include "platform/jet/row.h"
+#include "platform/jet/usage_map.h"
 
 #include <algorithm>
 #include <cctype>
@@ -216,6 +217,14 @@ std::shared_ptr<ComplexColumns::FlatTable> ComplexColumns::openFlatTable(Databas
     if (!key)
         throw Error(ErrorKind::Damaged, "its flat table '" + flatEntry->name + "' has no key column.");
 
+    // A page that the flat table's map lists but that is no data page of it was destroyed or
+    // replaced: the items on it are unknown, and a content read without them would be short, so
+    // the column's content fails rather than give fewer items than the file holds.
+    for (const std::uint32_t page : readUsageMap(context.file, context.format, def.ownedPages)) {
+        const Page held = context.file.page(page);
+        if (held.type() != 0x01 || held.bytes().u32(4) != def.page)
+            damaged(page, "a page that the flat table '" + flatEntry->name + "' lists is none of its data pages");
+    }
     auto table = std::make_shared<FlatTable>(FlatTable{kind, info, db.cursor(*info), *key, std::move(content), {}});
     // One pass over the flat table's rows for their keys, within one read's budget.
     ByteBudget budget(context.file.heldSize());

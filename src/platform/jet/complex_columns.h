@@ -47,8 +47,8 @@ public:
 
     // The content of complex column `column` for the record whose key is `key`: Attachments,
     // MultiValue or VersionHistory. Attached files are inflated within `inflated`. Raises Error
-    // when the column's tables are missing or damaged (again on each read, without reading
-    // them again).
+    // when the column's tables are missing or damaged, a page that the flat table's map lists
+    // and that is no data page of it included (again on each read, without reading them again).
     Value content(Database& db, const ValueContext& context, ByteBudget& inflated, const Column& column,
                   std::int32_t key);
 

@@ -362,13 +362,13 @@ TEST(SalvageOfDamagedCopies, RealFileWithOverflowRows)
 }
 
 // Each page of a file zeroed in turn: whatever the page held (a catalog, a map, a definition, a
-// long value, rows), the salvage hands on only records that the sound file holds at the same
-// place, with the same values, under their table's name or as the recovered table of the same
-// definition page.
+// long value, rows, the items of an attachment field), the salvage hands on only records that the
+// sound file holds at the same place, with the same values, under their table's name or as the
+// recovered table of the same definition page.
 TEST(SalvageOfDamagedCopies, AnyPageZeroedNeverGivesARecordTheFileDidNotHold)
 {
     for (const char* name : {"jet3/jackcess-testV1997.mdb", "jet4/jackcess-testV2000.mdb",
-                             "jet4/jackcess-overflowTestV2000.mdb"}) {
+                             "jet4/jackcess-overflowTestV2000.mdb", "ace/mdbreader-V2016-attachments.accdb"}) {
         const std::vector<std::uint8_t> original = readFile(fixture(name));
         ScratchFile soundFile(original);
         const SalvageResult sound = salvageOf(soundFile.path());
