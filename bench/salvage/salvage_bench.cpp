@@ -156,7 +156,8 @@ std::vector<std::string> mdbExport(const fs::path& file, const std::string& tabl
         ::dup2(null, STDERR_FILENO);
         ::close(out[0]);
         ::alarm(10);
-        ::execlp("mdb-export", "mdb-export", "-H", "-R", "\x1e", file.c_str(), table.c_str(), nullptr);
+        // Binary values as hex, so that their bytes cannot hold the record separator.
+        ::execlp("mdb-export", "mdb-export", "-H", "-b", "hex", "-R", "\x1e", file.c_str(), table.c_str(), nullptr);
         ::_exit(127);
     }
     ::close(out[1]);

@@ -55,6 +55,11 @@ struct Catalog {
 
 inline constexpr std::uint32_t kCatalogPage = 2;
 
+// The place of an entry whose catalog record no cursor reaches (a salvage found the record
+// another way, or the table by its definition alone): what needs the record, the table's
+// properties, fails as damaged.
+inline constexpr RecordPlace kNoCatalogRecord{UINT32_MAX, 0};
+
 // Every table and query entry: the records of `catalog` (the definition on page 2) through
 // `cursor`, their values read within the context's budgets.
 Catalog readCatalog(const ValueContext& context, const TableDef& catalog, TableCursor& cursor);

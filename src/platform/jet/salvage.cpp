@@ -15,9 +15,6 @@ constexpr std::uint32_t kLongValueOwner = 0x4C41564C;
 constexpr std::uint32_t kGlobalMap = 1u << 8;
 // A table-type byte of 'S' marks a system table in its definition.
 constexpr std::uint8_t kSystemTableType = 0x53;
-// The place of a catalog entry whose record was not found through the catalog's usage map: no
-// cursor reaches it, so what needs the record (a table's properties) fails as damaged.
-constexpr RecordPlace kNoPlace{UINT32_MAX, 0};
 
 // The rows of a data page that are not deleted: the records it holds, moved ones counted at
 // their own slot. Raises Damaged when the page's slot table cannot be read.
@@ -102,7 +99,7 @@ std::vector<std::uint32_t> Salvage::ownedBy(std::uint32_t owner, bool all) const
 
 bool Salvage::recovered(const CatalogEntry& entry) const
 {
-    return entry.place.pageIndex == kNoPlace.pageIndex && entry.type == ObjectType::LocalTable
+    return entry.place.pageIndex == kNoCatalogRecord.pageIndex && entry.type == ObjectType::LocalTable
            && std::binary_search(recovered_.begin(), recovered_.end(), static_cast<std::uint32_t>(entry.id));
 }
 
@@ -128,7 +125,7 @@ void Salvage::readCatalog()
         if (!catalogError())
             return;
         if (std::optional<CatalogEntry> entry = tableEntryOf(info.def, record.values)) {
-            entry->place = record.place.value_or(kNoPlace);
+            entry->place = record.place.value_or(kNoCatalogRecord);
             entries.push_back(std::move(*entry));
         }
     });
@@ -163,7 +160,7 @@ void Salvage::recoverTables()
         entry.name = "Recovered table " + std::to_string(page);
         entry.id = static_cast<std::int32_t>(page);
         entry.flags = file.page(page).bytes().u8(typeAt) == kSystemTableType ? 0x80000000u : 0u;
-        entry.place = kNoPlace;
+        entry.place = kNoCatalogRecord;
         db.tables_.push_back(std::move(entry));
         recovered_.push_back(page);
     }

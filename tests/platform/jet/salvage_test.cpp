@@ -1,6 +1,8 @@
 // The salvage read: of a sound file, every record as the normal read gives it and nothing lost;
 // of damaged copies of real and generated files, every record on the pages left whole, exactly,
-// never a record the original did not hold, and an account whose counts add up.
+// never a record the original did not hold, and an account whose counts add up. The real files
+// kept aside (KOVA_ASIDE, files from other sources that the salvage read was not built on) go
+// through the same checks as those of tests/data/real, where they are there.
 
 #include "jet_test_support.h"
 
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -60,6 +63,9 @@ struct SalvageResult {
     std::map<std::string, TableAccount> accounts;     // by table name
     std::map<std::string, std::uint32_t> definitions; // table name -> definition page
     std::set<std::string> recovered;
+    // Tables whose values are typed through their catalog records: calculated columns (their
+    // result types are in the table's properties).
+    std::set<std::string> typedThroughCatalog;
     TableAccount catalog;
     std::vector<OrphanRows> orphans;
 
@@ -82,6 +88,13 @@ SalvageResult salvageOf(const std::filesystem::path& path)
         result.definitions[entry.name] = static_cast<std::uint32_t>(entry.id);
         if (salvage.recovered(entry))
             result.recovered.insert(entry.name);
+        try {
+            for (const Column& c : salvage.database().table(entry)->def.columns)
+                if (c.calculated())
+                    result.typedThroughCatalog.insert(entry.name);
+        } catch (const Error&) {
+            // A definition that does not read: the account says so.
+        }
         result.accounts[entry.name] = salvage.read(entry, [&](SalvagedRecord& r) {
             result.records.push_back({entry.name, r.page, r.slot, r.bodyPage, std::move(r.values)});
         });
@@ -114,16 +127,35 @@ std::map<std::string, std::optional<std::vector<std::vector<Value>>>> normalRead
     return tables;
 }
 
+const std::filesystem::path kAside = KOVA_ASIDE;
+
+// The database files below `root`, those with a password or encryption left out; none where
+// there is no such folder.
+std::vector<std::filesystem::path> soundFilesIn(const std::filesystem::path& root)
+{
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::is_directory(root))
+        return files;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
+        const auto extension = file.path().extension();
+        if (file.is_regular_file() && (extension == ".mdb" || extension == ".accdb")
+            && file.path().parent_path().filename() != "protected")
+            files.push_back(file.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 TEST(SalvageOfRealFiles, SoundFilesGiveTheNormalReadsRecordsAndLoseNothing)
 {
-    std::size_t files = 0;
-    for (const auto& file : std::filesystem::recursive_directory_iterator(fixture(""))) {
-        if (!file.is_regular_file() || file.path().parent_path().filename() == "protected")
-            continue;
-        ++files;
-        SCOPED_TRACE(file.path().filename().string());
-        const auto normal = normalRead(file.path());
-        const SalvageResult salvaged = salvageOf(file.path());
+    std::vector<std::filesystem::path> files = soundFilesIn(fixture(""));
+    EXPECT_GT(files.size(), 50u);
+    const std::vector<std::filesystem::path> aside = soundFilesIn(kAside);
+    files.insert(files.end(), aside.begin(), aside.end());
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const auto normal = normalRead(file);
+        const SalvageResult salvaged = salvageOf(file);
         EXPECT_TRUE(salvaged.opensNormally);
         EXPECT_FALSE(salvaged.damaged());
         EXPECT_FALSE(salvaged.catalog.normalError.has_value());
@@ -147,7 +179,6 @@ TEST(SalvageOfRealFiles, SoundFilesGiveTheNormalReadsRecordsAndLoseNothing)
                 EXPECT_TRUE(sameValues(found[i]->values, (*records)[i])) << "record " << i;
         }
     }
-    EXPECT_GT(files, 50u);
 }
 
 // A database written by the generator: a table over many data pages with long values on pages of
@@ -289,15 +320,30 @@ void checkDamagedCopy(const std::vector<std::uint8_t>& image, const std::string&
     }
     // Every record on pages left whole. A cut also takes the long values that lie past it, of
     // records before it: there only the records of the table damaged, which keeps its values in
-    // its rows, are looked for.
+    // its rows, are looked for. Two known limits: once the catalog is damaged, the records of
+    // tables with calculated columns are lost, though their pages are whole (the result types are
+    // in their catalog records; the accounts below count them); and when the catalog's own entry
+    // is lost, the catalog's records left are in its account only, as no table of the list names
+    // them.
     const bool cut = damage.kind == DamageKind::CutInPage || damage.kind == DamageKind::CutAtPage;
+    const bool catalogDamaged = !damaged.opensNormally || damaged.catalog.damaged();
+    const bool catalogListed = std::any_of(damaged.definitions.begin(), damaged.definitions.end(),
+                                           [](const auto& d) { return d.second == 2; });
+    std::uint64_t catalogLeft = 0;
     for (const Salvaged& r : sound.records) {
-        // The catalog's own records are a table's only while its own entry is not lost with them.
-        const bool catalogEntryLost = sound.definitions.at(r.table) == kCatalogPage && !damaged.accounts.contains(r.table);
-        if (destroyed(damage, r.page) || destroyed(damage, r.bodyPage) || destroyed(damage, sound.definitions.at(r.table))
-            || (cut && r.table != table) || catalogEntryLost)
+        if (destroyed(damage, r.page) || destroyed(damage, r.bodyPage) || (cut && r.table != table))
+            continue;
+        if (sound.definitions.at(r.table) == 2 && !catalogListed) {
+            ++catalogLeft;
+            continue;
+        }
+        if (destroyed(damage, sound.definitions.at(r.table))
+            || (catalogDamaged && sound.typedThroughCatalog.contains(r.table)))
             continue;
         EXPECT_TRUE(found.contains({r.table, r.page, r.slot})) << r.table << " page " << r.page << " slot " << r.slot;
+    }
+    if (!catalogListed && !cut) {
+        EXPECT_EQ(damaged.catalog.found(), catalogLeft);
     }
     // Accounts that add up: the records handed on, and rows read or lost that the sound file
     // holds on pages still there.
@@ -349,70 +395,113 @@ TEST(SalvageOfDamagedCopies, GeneratedDatabase)
     checkEveryCase(generatedDatabase(), "Orders");
 }
 
-TEST(SalvageOfDamagedCopies, RealJet4File)
+// A real file and the table that its damaged copies damage: a file of tests/data/real, or one
+// kept aside.
+struct RealFile {
+    bool aside;
+    const char* file;
+    const char* table;
+};
+
+std::filesystem::path pathOf(const RealFile& f)
 {
-    checkEveryCase(readFile(fixture("jet4/jackcess-testV2000.mdb")), "Table1");
+    return f.aside ? kAside / f.file : fixture(f.file);
 }
 
-TEST(SalvageOfDamagedCopies, RealJet3File)
-{
-    checkEveryCase(readFile(fixture("jet3/jackcess-testV1997.mdb")), "Table1");
-}
+const RealFile kRealFiles[] = {
+    {false, "jet4/jackcess-testV2000.mdb", "Table1"},
+    {false, "jet3/jackcess-testV1997.mdb", "Table1"},
+    {false, "jet4/jackcess-overflowTestV2000.mdb", "Table1"}, // rows that overflow to other pages
+    {false, "ace/mdbreader-V2016-attachments.accdb", "Table1"}, // attachments, in a flat table's pages
+    // attachments, multi-value fields and version history: with the catalog lost, their tables are
+    // found by their definitions
+    {false, "ace/jackcess-complexDataTestV2007.accdb", "Table1"},
+};
 
-TEST(SalvageOfDamagedCopies, RealFileWithOverflowRows)
-{
-    checkEveryCase(readFile(fixture("jet4/jackcess-overflowTestV2000.mdb")), "Table1");
-}
+// Each with its largest table: long text and rich text memos, OLE values on pages of their own,
+// a Jet 3 file in code page 936, tables named with quotes, symbols and Greek letters.
+const RealFile kAsideFiles[] = {
+    {true, "ace/tika-testAccess2.accdb", "Table1"},
+    {true, "jet4/tika-testAccess2_2000.mdb", "Table1"},
+    {true, "jet4/tika-testAccess2_2002-2003.mdb", "Table1"},
+    {true, "ace/ucanaccess-blobOleLazyLoading.accdb", "OleTable"},
+    {true, "ace/ucanaccess-badDb.accdb", "Tabella1"},
+    {true, "ace/ucanaccess-githubIssue16.accdb", "Designation"},
+    {true, "jet3/ucanaccess-charsetGBK.mdb", "table1"},
+    {true, "jet4/accessparser-test.mdb", "ClarotyTable"},
+};
 
-// Attachments and multi-value fields, whose values lie in tables of their own that the catalog
-// names: with the catalog lost they are found by their definitions.
-TEST(SalvageOfDamagedCopies, RealFileWithComplexFields)
+class SalvageOfDamagedRealFiles : public testing::TestWithParam<RealFile> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().aside && !std::filesystem::is_directory(kAside))
+            GTEST_SKIP() << "no files kept aside at " << kAside;
+        original_ = readFile(pathOf(GetParam()));
+        ASSERT_FALSE(original_.empty()) << pathOf(GetParam());
+    }
+
+    std::vector<std::uint8_t> original_;
+};
+
+TEST_P(SalvageOfDamagedRealFiles, EveryDamage)
 {
-    checkEveryCase(readFile(fixture("ace/jackcess-complexDataTestV2007.accdb")), "Table1");
+    checkEveryCase(original_, GetParam().table);
 }
 
 // Each page of a file zeroed in turn: whatever the page held (a catalog, a map, a definition, a
-// long value, rows), the salvage hands on only records that the sound file holds at the same
-// place, with the same values, under their table's name or as the recovered table of the same
-// definition page.
-TEST(SalvageOfDamagedCopies, AnyPageZeroedNeverGivesARecordTheFileDidNotHold)
+// long value, rows, the items of an attachment field), the salvage hands on only records that the
+// sound file holds at the same place, with the same values, under their table's name or as the
+// recovered table of the same definition page.
+TEST_P(SalvageOfDamagedRealFiles, AnyPageZeroedNeverGivesARecordTheFileDidNotHold)
 {
-    for (const char* name : {"jet3/jackcess-testV1997.mdb", "jet4/jackcess-testV2000.mdb",
-                             "jet4/jackcess-overflowTestV2000.mdb"}) {
-        const std::vector<std::uint8_t> original = readFile(fixture(name));
-        ScratchFile soundFile(original);
-        const SalvageResult sound = salvageOf(soundFile.path());
-        std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>, const Salvaged*> soundAt;
-        for (const Salvaged& r : sound.records)
-            soundAt[{sound.definitions.at(r.table), r.page, r.slot}] = &r;
-        const std::uint32_t pages = static_cast<std::uint32_t>(original.size() / kova::test::pageSizeOf(original));
-        for (std::uint32_t page = 1; page < pages; ++page) {
-            SCOPED_TRACE(std::string(name) + " page " + std::to_string(page));
-            ScratchFile copy(damagedCopy(original, {DamageKind::ZeroPage, page}));
-            const SalvageResult damaged = salvageOf(copy.path());
-            for (const Salvaged& r : damaged.records) {
-                const auto it = soundAt.find({damaged.definitions.at(r.table), r.page, r.slot});
-                ASSERT_NE(it, soundAt.end()) << r.table << " page " << r.page << " slot " << r.slot;
-                EXPECT_TRUE(sameValues(r.values, it->second->values)) << r.table;
-                if (!damaged.recovered.contains(r.table)) {
-                    EXPECT_EQ(r.table, it->second->table);
-                }
+    ScratchFile soundFile(original_);
+    const SalvageResult sound = salvageOf(soundFile.path());
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>, const Salvaged*> soundAt;
+    for (const Salvaged& r : sound.records)
+        soundAt[{sound.definitions.at(r.table), r.page, r.slot}] = &r;
+    const std::uint32_t pages = static_cast<std::uint32_t>(original_.size() / kova::test::pageSizeOf(original_));
+    for (std::uint32_t page = 1; page < pages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        ScratchFile copy(damagedCopy(original_, {DamageKind::ZeroPage, page}));
+        const SalvageResult damaged = salvageOf(copy.path());
+        for (const Salvaged& r : damaged.records) {
+            const auto it = soundAt.find({damaged.definitions.at(r.table), r.page, r.slot});
+            ASSERT_NE(it, soundAt.end()) << r.table << " page " << r.page << " slot " << r.slot;
+            EXPECT_TRUE(sameValues(r.values, it->second->values)) << r.table;
+            if (!damaged.recovered.contains(r.table)) {
+                EXPECT_EQ(r.table, it->second->table);
             }
         }
     }
 }
+
+std::string nameOf(const testing::TestParamInfo<RealFile>& info)
+{
+    std::string name = std::filesystem::path(info.param.file).stem().string();
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, SalvageOfDamagedRealFiles, testing::ValuesIn(kRealFiles), nameOf);
+INSTANTIATE_TEST_SUITE_P(KeptAside, SalvageOfDamagedRealFiles, testing::ValuesIn(kAsideFiles), nameOf);
 
 // Bursts of changed bytes anywhere past the header: the salvage reads what it can and accounts
 // for every record it hands on, whatever the changes hit; it never raises for damage.
 TEST(SalvageOfDamagedCopies, ChangedBytesAnywhereAreReadOrAccountedFor)
 {
     std::mt19937 random(20261214);
+    std::vector<std::filesystem::path> files;
     for (const char* name : {"jet3/jackcess-testV1997.mdb", "jet4/jackcess-testV2000.mdb",
                              "jet4/jackcess-overflowTestV2000.mdb", "ace/jackcess-complexDataTestV2007.accdb",
-                             "ace/jackcess-calcFieldTestV2010.accdb"}) {
-        const std::vector<std::uint8_t> original = readFile(fixture(name));
+                             "ace/jackcess-calcFieldTestV2010.accdb"})
+        files.push_back(fixture(name));
+    const std::vector<std::filesystem::path> aside = soundFilesIn(kAside);
+    files.insert(files.end(), aside.begin(), aside.end());
+    for (const std::filesystem::path& file : files) {
+        const std::vector<std::uint8_t> original = readFile(file);
         for (int round = 0; round < 30; ++round) {
-            SCOPED_TRACE(std::string(name) + " round " + std::to_string(round));
+            SCOPED_TRACE(file.filename().string() + " round " + std::to_string(round));
             std::vector<std::uint8_t> bytes = original;
             std::uniform_int_distribution<std::size_t> at(2048, bytes.size() - 1);
             for (int i = 0; i < 24; ++i)
