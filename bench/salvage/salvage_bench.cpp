@@ -11,14 +11,17 @@
 //       file cut at and within data pages), salvages each copy in a child process of its own
 //       (10 s at most), and compares with the sound file's salvage: a line per file and one for
 //       all, tab-separated: file, copies, recoverable, recovered, wrong, crashes, hangs, MB,
-//       seconds; then the same figures for mdb-export on the same copies.
+//       seconds; then the figures of mdb-export on the same copies (rows, wrong, crashes, hangs,
+//       failed tables, tables short with exit 0), then the same six of mdb-reader (through the
+//       Node script named by KOVA_BENCH_MDB_READER; all zero when it is not set).
 //
 // Recoverable: the records of the sound file's user tables whose own page, the page of their bytes and their
 // table's definition page are left whole (and, for a cut, lie before it). Records are matched by
 // their table's definition page, their page and slot; a record salvaged whose values differ from
-// the sound file's, or that the sound file does not hold there, is wrong. For mdb-export, the
-// rows it writes for each table of the sound file (by name) are matched against the rows it
-// writes for the sound file: rows it writes that the sound file's export does not hold are wrong.
+// the sound file's, or that the sound file does not hold there, is wrong. For mdb-export and
+// mdb-reader, the rows each writes for each table of the sound file (by name) are matched against
+// the rows the same reader writes for the sound file: rows that the sound file's own export does
+// not hold are wrong.
 
 #include "generator.h"
 #include "platform/jet/database.h"
@@ -29,6 +32,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +133,7 @@ struct Sound {
     std::vector<std::uint32_t> definitions;                                      // of user tables
     std::vector<std::string> names;                                              // of user tables
     std::map<std::string, std::multiset<std::string>> exported;                  // mdb-export's rows
+    std::map<std::string, std::multiset<std::string>> readerRows;                // mdb-reader's rows
 
     bool user(std::uint32_t definition) const
     {
@@ -142,10 +147,14 @@ bool userTable(const jet::CatalogEntry& entry)
            && !entry.name.starts_with("~");
 }
 
-// mdb-export's records of `table` in `file`, each record's text apart; nothing when it failed.
-// `status` gets how it ended: 0 done, 1 failed, 2 crashed, 3 hung.
-std::vector<std::string> mdbExport(const fs::path& file, const std::string& table, int& status)
+// A peer reader's rows of a table, each apart: the output of `command` (run with a 10 s alarm)
+// split at `separator`. `status` gets how it ended: 0 done, 1 failed, 2 crashed, 3 hung.
+std::vector<std::string> rowsOf(const std::vector<std::string>& command, char separator, int& status)
 {
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0)
         throw std::runtime_error("pipe");
@@ -156,8 +165,7 @@ std::vector<std::string> mdbExport(const fs::path& file, const std::string& tabl
         ::dup2(null, STDERR_FILENO);
         ::close(out[0]);
         ::alarm(10);
-        // Binary values as hex, so that their bytes cannot hold the record separator.
-        ::execlp("mdb-export", "mdb-export", "-H", "-b", "hex", "-R", "\x1e", file.c_str(), table.c_str(), nullptr);
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -171,9 +179,32 @@ std::vector<std::string> mdbExport(const fs::path& file, const std::string& tabl
     status = WIFEXITED(wait) ? (WEXITSTATUS(wait) == 0 ? 0 : 1) : WTERMSIG(wait) == SIGALRM ? 3 : 2;
     std::vector<std::string> rows;
     std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\x1e', start)) != std::string::npos; start = end + 1)
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
         rows.push_back(text.substr(start, end - start));
     return rows;
+}
+
+// mdb-export's records of `table` in `file`. Binary values as hex, so that their bytes cannot
+// hold the record separator.
+std::vector<std::string> mdbExport(const fs::path& file, const std::string& table, int& status)
+{
+    return rowsOf({"mdb-export", "-H", "-b", "hex", "-R", "\x1e", file, table}, '\x1e', status);
+}
+
+// The Node script that writes mdb-reader's rows of a table (bench/salvage/mdb_reader_rows.mjs),
+// or nothing when mdb-reader is not measured.
+const char* mdbReaderScript()
+{
+    const char* script = std::getenv("KOVA_BENCH_MDB_READER");
+    return script && *script ? script : nullptr;
+}
+
+// mdb-reader's rows of `table` in `file`, one JSON array a line. Node's heap is bounded so that
+// a runaway allocation on a damaged copy ends the process (counted as a crash) rather than
+// taking the machine's memory.
+std::vector<std::string> mdbReader(const fs::path& file, const std::string& table, int& status)
+{
+    return rowsOf({"node", "--max-old-space-size=1024", mdbReaderScript(), file, table}, '\n', status);
 }
 
 Sound soundOf(const fs::path& file)
@@ -197,6 +228,10 @@ Sound soundOf(const fs::path& file)
         int status = 0;
         const std::vector<std::string> rows = mdbExport(file, entry.name, status);
         sound.exported[entry.name] = {rows.begin(), rows.end()};
+        if (mdbReaderScript()) {
+            const std::vector<std::string> read = mdbReader(file, entry.name, status);
+            sound.readerRows[entry.name] = {read.begin(), read.end()};
+        }
     }
     sound.dataPages.assign(pages.begin(), pages.end());
     return sound;
@@ -214,11 +249,25 @@ bool destroyed(const Damage& damage, std::uint32_t page)
     return false;
 }
 
+// A peer reader's figures over copies: rows matched, wrong rows, and per table how it ended.
+struct PeerFigures {
+    std::uint64_t recovered = 0, wrong = 0, crashes = 0, hangs = 0, failedTables = 0, partialZero = 0;
+
+    void add(const PeerFigures& o)
+    {
+        recovered += o.recovered;
+        wrong += o.wrong;
+        crashes += o.crashes;
+        hangs += o.hangs;
+        failedTables += o.failedTables;
+        partialZero += o.partialZero;
+    }
+};
+
 struct Figures {
     std::uint64_t copies = 0, recoverable = 0, recovered = 0, wrong = 0, crashes = 0, hangs = 0;
     double megabytes = 0, seconds = 0;
-    std::uint64_t exportRecovered = 0, exportWrong = 0, exportCrashes = 0, exportHangs = 0, exportFailedTables = 0,
-                  exportPartialZero = 0;
+    PeerFigures exporter, reader; // mdb-export, mdb-reader
 
     void add(const Figures& o)
     {
@@ -230,12 +279,8 @@ struct Figures {
         hangs += o.hangs;
         megabytes += o.megabytes;
         seconds += o.seconds;
-        exportRecovered += o.exportRecovered;
-        exportWrong += o.exportWrong;
-        exportCrashes += o.exportCrashes;
-        exportHangs += o.exportHangs;
-        exportFailedTables += o.exportFailedTables;
-        exportPartialZero += o.exportPartialZero;
+        exporter.add(o.exporter);
+        reader.add(o.reader);
     }
 };
 
@@ -296,25 +341,36 @@ void salvageCopy(const fs::path& copy, const Sound& sound, const Damage& damage,
     (void)damage;
 }
 
-void exportCopy(const fs::path& copy, const Sound& sound, Figures& figures)
+// A peer reader's rows of one table of a copy against its rows of the sound file's, as multisets.
+void matchRows(const std::vector<std::string>& rows, int status, const std::multiset<std::string>& sound,
+               PeerFigures& figures)
+{
+    std::multiset<std::string> left = sound;
+    for (const std::string& row : rows) {
+        const auto it = left.find(row);
+        if (it == left.end()) {
+            ++figures.wrong;
+        } else {
+            ++figures.recovered;
+            left.erase(it);
+        }
+    }
+    figures.crashes += status == 2;
+    figures.hangs += status == 3;
+    figures.failedTables += status == 1;
+    figures.partialZero += status == 0 && rows.size() < sound.size();
+}
+
+void peersCopy(const fs::path& copy, const Sound& sound, Figures& figures)
 {
     for (const std::string& name : sound.names) {
         int status = 0;
-        const std::vector<std::string> rows = mdbExport(copy, name, status);
-        std::multiset<std::string> left = sound.exported.at(name);
-        for (const std::string& row : rows) {
-            const auto it = left.find(row);
-            if (it == left.end()) {
-                ++figures.exportWrong;
-            } else {
-                ++figures.exportRecovered;
-                left.erase(it);
-            }
+        std::vector<std::string> rows = mdbExport(copy, name, status);
+        matchRows(rows, status, sound.exported.at(name), figures.exporter);
+        if (mdbReaderScript()) {
+            rows = mdbReader(copy, name, status);
+            matchRows(rows, status, sound.readerRows.at(name), figures.reader);
         }
-        figures.exportCrashes += status == 2;
-        figures.exportHangs += status == 3;
-        figures.exportFailedTables += status == 1;
-        figures.exportPartialZero += status == 0 && rows.size() < sound.exported.at(name).size();
     }
 }
 
@@ -354,18 +410,25 @@ Figures measureFile(const fs::path& file, const fs::path& work, std::size_t most
                                    && !destroyed(damage, definition);
         }
         salvageCopy(copy, sound, damage, figures);
-        exportCopy(copy, sound, figures);
+        peersCopy(copy, sound, figures);
     }
     fs::remove(copy);
     return figures;
 }
 
+void printPeer(const PeerFigures& p)
+{
+    std::cout << '\t' << p.recovered << '\t' << p.wrong << '\t' << p.crashes << '\t' << p.hangs << '\t' << p.failedTables
+              << '\t' << p.partialZero;
+}
+
 void printFigures(const std::string& what, const Figures& f)
 {
     std::cout << what << '\t' << f.copies << '\t' << f.recoverable << '\t' << f.recovered << '\t' << f.wrong << '\t'
-              << f.crashes << '\t' << f.hangs << '\t' << f.megabytes << '\t' << f.seconds << '\t' << f.exportRecovered
-              << '\t' << f.exportWrong << '\t' << f.exportCrashes << '\t' << f.exportHangs << '\t' << f.exportFailedTables
-              << '\t' << f.exportPartialZero << '\n';
+              << f.crashes << '\t' << f.hangs << '\t' << f.megabytes << '\t' << f.seconds;
+    printPeer(f.exporter);
+    printPeer(f.reader);
+    std::cout << '\n';
 }
 
 } // namespace
