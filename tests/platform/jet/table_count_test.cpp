@@ -141,7 +141,8 @@ TEST(TableCount, APageGivenToAnotherTableHoldsNoneOfItsRecords)
     }();
     // The page's live rows, from its slot table (Jet 4: count at 0x0C, slots from 0x0E).
     const std::size_t at = std::size_t{page} * kPage;
-    for (std::size_t slot = 0; slot < (bytes[at + 0x0C] | bytes[at + 0x0D] << 8); ++slot)
+    const std::size_t slots = bytes[at + 0x0C] | std::size_t{bytes[at + 0x0D]} << 8;
+    for (std::size_t slot = 0; slot < slots; ++slot)
         onPage += !(bytes[at + 0x0E + 2 * slot + 1] & 0x80);
     ASSERT_GT(onPage, 0u);
     put32(bytes, at + 4, smallPage); // the map still lists it; its header names another owner
