@@ -48,15 +48,19 @@ bool DataPage::live(std::uint16_t index) const
     return row(index).has_value();
 }
 
-std::uint16_t liveRecords(Bytes page, const Format& format, std::uint32_t tablePage)
+void checkListedPage(Bytes page)
 {
-    // A page of another kind or of another table holds none of the table's records: a map may
-    // still list a page that was given to something else. A page of no kind at all (zeroed, or
-    // overwritten) was one of the table's and is lost with its records.
     const std::uint8_t type = page.u8(0);
     if (type == 0x00 || type > 0x05)
         damaged(page.page(), "a page that holds the table's records is zeroed or overwritten");
-    if (type != 0x01 || page.u32(4) != tablePage)
+}
+
+std::uint16_t liveRecords(Bytes page, const Format& format, std::uint32_t tablePage)
+{
+    // A page of another kind or of another table holds none of the table's records: a map may
+    // still list a page that was given to something else.
+    checkListedPage(page);
+    if (page.u8(0) != 0x01 || page.u32(4) != tablePage)
         return 0;
     const std::uint16_t count = slotCountOf(page, format);
     // live() for every slot in one pass: a row ends where the previous slot's row begins. The

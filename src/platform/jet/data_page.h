@@ -57,6 +57,10 @@ private:
 // the page, or when the page is of no kind (zeroed or overwritten: the records there are lost).
 std::uint16_t liveRecords(Bytes page, const Format& format, std::uint32_t tablePage);
 
+// Raises Damaged when `page`, listed by a table's usage map, is of no kind of page at all
+// (zeroed, or overwritten): it was one of the table's, and its records are lost.
+void checkListedPage(Bytes page);
+
 // A row pointer: page number in the upper 24 bits, slot index in the low 8 bits.
 struct RowPointer {
     std::uint32_t page;

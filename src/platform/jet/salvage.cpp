@@ -224,7 +224,7 @@ void Salvage::walk(const TableInfo& table, TableAccount& account, const std::fun
         }
         account.damagedPages.add(listed[i]); // no longer a data page of the table
         try {
-            liveRecords(file.page(listed[i]).bytes(), database_->format(), table.def.page);
+            checkListedPage(file.page(listed[i]).bytes());
         } catch (const Error& e) {
             // A page of no kind: the normal read fails there.
             if (!account.normalError)
