@@ -83,7 +83,8 @@ expect TableIgnoreNulls1 TableIgnoreNulls1_temp @ 2 kova-export "'$scratch/a cop
 expect @ 2 kova-export "$protected" ''
 expect @ 2 kova-export "$scratch/missing.mdb" ''
 
-# Names with blanks: escaped for the shell, or as they are after an opening quote.
+# Names with blanks: escaped for the shell, or as they are after an opening quote (other
+# names, and what a real bash does with all of them: completion_names_test.py).
 expect 'Order\ Details' @ 2 kova-export "$generated" Or
 expect 'Order\ Details' @ 2 kova-export "$generated" 'Order\ D'
 expect 'Order Details' @ 2 kova-export "$generated" "'Ord"
