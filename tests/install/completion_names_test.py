@@ -58,6 +58,7 @@ NAMES = [
     ("#", "#z"),
     ("Ç", "Ça ü"),
     ("E", "E\x1b]0;t\x07"),
+    ("C", "C\x9b31m"),
     ("B", "B\u202etxt.exe"),
     ("P", "P\\x0a"),
     ("Q", "Q\n"),
@@ -256,6 +257,14 @@ def run(prefix, bindir, scratch, failures):
             ("$\"a\t", "a$(touch x1)"),
         ]:
             case(f"typed {keys!r}", list_command, keys, [name], list_after)
+
+        # A \' inside $'...' is a quote for the shell but ends the quoted text for readline,
+        # which would put the rest of a name outside quotes: nothing is completed.
+        shell.send(list_command + "$'c\\'\t")
+        line, _ = shell.line()
+        if line != list_command + "$'c\\'":
+            failures.append(f"$'c\\' completes to [{line}]")
+        shell.send("\x15")
 
         # With history expansion off, `!` stays inside double quotes.
         shell.send("set +H\r")
