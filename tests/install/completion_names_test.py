@@ -266,6 +266,12 @@ def run(prefix, bindir, scratch, failures):
             failures.append(f"$'c\\' completes to [{line}]")
         shell.send("\x15")
 
+        # A database whose path holds `:` and `=`, which readline breaks words at, completed
+        # too, then a name of its tables.
+        os.mkdir(os.path.join(scratch, "a:b"))
+        shutil.copy(database, os.path.join(scratch, "a:b", "k=v.mdb"))
+        case("a database path with : and =", "kova-list ", f"{scratch}/a:b/k=\t\"a\t", ["a$(touch x1)"], list_after)
+
         # With history expansion off, `!` stays inside double quotes.
         shell.send("set +H\r")
         shell.prompt()
