@@ -132,6 +132,7 @@ SortResult sortOrder(TableReader& reader, int column, bool descending, const std
                      std::optional<std::size_t> memory)
 {
     const std::size_t bound = memory ? *memory : sortMemory(reader.recordsFileSize());
+    const std::size_t forKeys = bound > kSortReading ? bound - kSortReading : 0;
     SortResult result;
     const QString over = QStringLiteral("Sorting this table would take more than %1 MB of memory, the bound for its "
                                         "file (16 MB and four times the file's size).")
@@ -143,7 +144,7 @@ SortResult sortOrder(TableReader& reader, int column, bool descending, const std
         const bool numeric = sortsAsNumber(type);
         // Each record takes its key's place and its place in the order.
         const std::size_t each = (numeric ? sizeof(std::pair<double, std::uint32_t>) : sizeof(TextKey)) + 4;
-        if (count > std::numeric_limits<std::uint32_t>::max() || static_cast<std::uint64_t>(count) * each > bound) {
+        if (count > std::numeric_limits<std::uint32_t>::max() || static_cast<std::uint64_t>(count) * each > forKeys) {
             result.refusal = over;
             return result;
         }
@@ -170,7 +171,7 @@ SortResult sortOrder(TableReader& reader, int column, bool descending, const std
                     numbers.emplace_back(key, record);
             } else {
                 const std::string key = textKey(type, value);
-                if (fixed + bytes.heldWith(key) > bound) {
+                if (fixed + bytes.heldWith(key) > forKeys) {
                     refused = true;
                     return false;
                 }

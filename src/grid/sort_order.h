@@ -28,6 +28,9 @@ namespace kova::grid {
 
 inline constexpr std::uint64_t kSortSlack = std::uint64_t{16} << 20; // the bound: this many bytes
 inline constexpr std::uint64_t kSortFactor = 4;                       // and this many times the file's size
+// Of the bound, what reading the records takes beside the keys (a page and a record's values at a
+// time, and what the allocator keeps between them): the keys have the rest.
+inline constexpr std::size_t kSortReading = std::size_t{2} << 20;
 inline constexpr qsizetype kKeyCharacters = 64;
 
 // The bound for records in a file of `fileBytes`.
