@@ -38,11 +38,18 @@ enum class Kind {
     // The same, but every record's key and every flat row's key is 1: each record's field holds
     // every value of the flat table.
     SharedComplex,
+    // Table "memos" (Id, Note) whose records all point to one memo of 64 characters (U+4E2D, three
+    // bytes each in UTF-8), on a page of its own: each record of 25 bytes stands for that value.
+    SharedShortMemo,
+    // A Jet 3 file (2 KB pages) whose catalog rows are as small as a row can be: 6 bytes, the
+    // catalog's definition reading Type and Id from the same four bytes (Type 1, Id 1), and no
+    // name; 254 a page, each naming one small table (1 record) whose
+    // definition is page 1.
+    Jet3Tiny,
 };
 
 // Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse",
-// "complex", "shared-complex"); raises
-// std::invalid_argument.
+// "complex", "shared-complex", "short-memo", "jet3-tiny"); raises std::invalid_argument.
 Kind kindNamed(const std::string& name);
 
 // Writes a crafted database of `kind` of about `bytes` bytes (at least 64 KB) to `file`.
