@@ -300,7 +300,7 @@ int main(int argc, char** argv)
             return app::kFailed;
         }
     } catch (const Failure& e) {
-        std::cerr << "kova-convert: " << terminalSafe(e.what()) << '\n';
+        std::cerr << "kova-convert: " << terminalSafe(e.message()) << '\n';
         if (const auto* error = dynamic_cast<const dao::DaoError*>(&e); error && error->damaged() && !options->salvage)
             std::cerr << "kova-convert: the file may be damaged; --salvage reads what can still be read\n";
         return app::kFailed;

@@ -74,7 +74,7 @@ void readingTable(const std::string& source, const Read& read)
     try {
         read();
     } catch (const dao::DaoError& e) {
-        throw dao::DaoError(e.number(), "table '" + source + "': " + e.what(), e.damaged());
+        throw dao::DaoError(e.number(), "table '" + source + "': " + e.message(), e.damaged());
     }
 }
 

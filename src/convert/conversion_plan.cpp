@@ -7,7 +7,8 @@
 #include "platform/dao/table_def.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kova::convert {
 namespace {
@@ -20,6 +21,8 @@ std::string folded(std::string_view name)
     return key;
 }
 
+constexpr const char* kNoZeroCharacter = "names in the target cannot hold a zero character";
+
 // Names already taken in one name space of the target, compared as the target compares
 // identifiers: without regard to the case of ASCII letters.
 class Names {
@@ -30,15 +33,26 @@ public:
             taken_.insert(folded(name));
     }
 
-    // `name`, or when it is taken `name_2`, `name_3`, ...; a name that SQLite keeps for itself
-    // (sqlite_...) becomes `_name`, one too long for PostgreSQL is cut. A rename goes into
-    // `renames`.
+    // `name`, or when it is taken `name_2`, `name_3`, ...; a zero character (which neither
+    // target's names hold) becomes `_`, a name that SQLite keeps for itself (sqlite_...) becomes
+    // `_name`, one too long for PostgreSQL is cut. A rename goes into `renames`.
     std::string claim(const std::string& name, const std::string& what, std::vector<Rename>& renames)
     {
-        if (dialect_ == Dialect::Sqlite && folded(name).starts_with("sqlite_"))
-            return renamed(name, '_' + name, what, "names starting with sqlite_ are kept by SQLite for itself", renames);
-        if (dialect_ == Dialect::Postgres && name.size() > kPostgresNameBytes)
-            return renamed(name, name, what, "PostgreSQL keeps names of at most 63 bytes", renames);
+        std::string first = name;
+        std::string reason;
+        if (name.find('\0') != std::string::npos) {
+            std::replace(first.begin(), first.end(), '\0', '_');
+            reason = kNoZeroCharacter;
+        }
+        if (dialect_ == Dialect::Sqlite && folded(first).starts_with("sqlite_")) {
+            first.insert(first.begin(), '_');
+            if (reason.empty())
+                reason = "names starting with sqlite_ are kept by SQLite for itself";
+        } else if (dialect_ == Dialect::Postgres && first.size() > kPostgresNameBytes && reason.empty()) {
+            reason = "PostgreSQL keeps names of at most 63 bytes";
+        }
+        if (!reason.empty())
+            return renamed(name, first, what, reason, renames);
         if (taken_.contains(folded(name)))
             return renamed(name, name + "_2", what, "equal without regard to case to a name already used in the target", renames);
         taken_.insert(folded(name));
@@ -49,26 +63,41 @@ public:
 
 private:
     // The first free name of `first`, `first_2`, `first_3`, ..., each within the target's limit.
+    // Names are only ever added, so a suffix found taken stays taken: the search for a stem goes
+    // on from where the last one for it stopped, and renaming thousands of tables of one name
+    // costs a try or two each rather than one for each table before.
     std::string renamed(const std::string& name, const std::string& first, const std::string& what,
                         const std::string& reason, std::vector<Rename>& renames)
     {
-        std::string candidate = fitted(first, "");
-        for (int n = 2; taken_.contains(folded(candidate)); ++n)
-            candidate = fitted(first, '_' + std::to_string(n));
+        std::string candidate = stem(first, 0);
+        for (std::uint64_t n = 2, end = 10; taken_.contains(folded(candidate)); end *= 10) {
+            // Suffixes of one width share the stem they are put after (cut to leave them room).
+            const std::size_t width = std::to_string(end).size(); // "_" and the digits below `end`
+            const std::string base = stem(first, width);
+            std::uint64_t& next = nextSuffix_[std::to_string(width) + ':' + folded(base)];
+            for (n = std::max(n, next); n < end; ++n) {
+                candidate = base + '_' + std::to_string(n);
+                if (!taken_.contains(folded(candidate)))
+                    break;
+            }
+            next = n + 1;
+            n = end;
+        }
         taken_.insert(folded(candidate));
         renames.push_back({what, name, candidate, reason});
         return candidate;
     }
 
-    std::string fitted(const std::string& stem, const std::string& suffix) const
+    // `name` cut to leave `suffixBytes` within the target's limit.
+    std::string stem(const std::string& name, std::size_t suffixBytes) const
     {
-        if (dialect_ != Dialect::Postgres)
-            return stem + suffix;
-        return cutName(stem, kPostgresNameBytes - suffix.size()) + suffix;
+        return dialect_ == Dialect::Postgres ? cutName(name, kPostgresNameBytes - suffixBytes) : name;
     }
 
     Dialect dialect_;
-    std::set<std::string> taken_;
+    std::unordered_set<std::string> taken_;
+    // By suffix width and folded stem: the suffix to try first, all below it being taken.
+    std::unordered_map<std::string, std::uint64_t> nextSuffix_;
 };
 
 Storage storageOf(int type)
@@ -393,6 +422,10 @@ void planForeignKeys(dao::Database& database, Plan& plan)
         }
         ForeignKey key;
         key.name = relation.name;
+        if (key.name.find('\0') != std::string::npos) {
+            std::replace(key.name.begin(), key.name.end(), '\0', '_');
+            plan.renames.push_back({"relationship", relation.name, key.name, kNoZeroCharacter});
+        }
         key.parentTable = *parent;
         key.cascadeUpdates = relation.cascadeUpdates;
         key.cascadeDeletes = relation.cascadeDeletes;
@@ -456,7 +489,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
             try {
                 table->fields();
             } catch (const dao::DaoError& e) {
-                plan.notKept.push_back({"table " + table->name(), std::string("its definition cannot be read: ") + e.what()});
+                plan.notKept.push_back({"table " + table->name(), "its definition cannot be read: " + e.message()});
                 continue;
             }
         }
@@ -466,7 +499,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
             try {
                 table->openRecordset();
             } catch (const dao::DaoError& e) {
-                plan.notKept.push_back({"linked table " + table->name(), e.what()});
+                plan.notKept.push_back({"linked table " + table->name(), e.message()});
                 continue;
             }
         }
