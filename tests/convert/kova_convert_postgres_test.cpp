@@ -26,6 +26,7 @@ using kova::convert::PgRow;
 using kova::generator::ColumnKind;
 using kova::generator::TableDescription;
 using kova::generator::test::GeneratedFile;
+using kova::generator::test::everyKind;
 using kova::test::PostgresServer;
 using kova::convert::test::exportedRecords;
 using kova::convert::test::recordsWithoutRow;
@@ -196,6 +197,50 @@ TEST(Names, CollisionsAndLongNamesRenamedKeywordsKept)
     EXPECT_EQ(rows(database, "SELECT count(\"from\") FROM names.\"select\""), (std::vector<PgRow>{{"4"}}));
 }
 
+// Tables named like the built-in types that the conversion writes come first, each with a field
+// of every kind: every column of every table, the side tables' too, keeps its built-in type,
+// and the conversion verifies.
+TEST(Names, TablesNamedLikeTypesLeaveTheTypesBuiltIn)
+{
+    std::vector<TableDescription> tables;
+    for (const char* name : {"text", "uuid", "bytea", "json", "numeric", "timestamp", "boolean", "bool", "integer", "int4",
+                             "smallint", "int2", "bigint", "int8", "real", "float4", "float8"})
+        tables.push_back(table(name, everyKind()));
+    const GeneratedFile file({tables});
+    const std::string database = sharedPostgresServer().freshDatabase();
+    const Outcome outcome = convert({"--schema", "types", file.path().string(), database});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    EXPECT_EQ(rows(database, "SELECT count(*), count(*) FILTER (WHERE t.typnamespace = 'pg_catalog'::regnamespace) "
+                             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
+                             "WHERE c.relnamespace = 'types'::regnamespace AND c.relkind = 'r' AND a.attnum > 0"),
+              (std::vector<PgRow>{{std::to_string(17 * everyKind().size() + 7), std::to_string(17 * everyKind().size() + 7)}}));
+    EXPECT_EQ(rows(database, "SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'types.\"text\"'::regclass "
+                             "AND attnum > 0 ORDER BY attnum"),
+              (std::vector<PgRow>{{"boolean"}, {"smallint"}, {"smallint"}, {"integer"}, {"numeric(19,4)"}, {"real"},
+                                  {"double precision"}, {"timestamp without time zone"}, {"text"}, {"text"}, {"bytea"}, {"uuid"}}));
+}
+
+// Zero characters: a table and a field whose names hold one are renamed with `_` for it, and a
+// text column with a value that holds one becomes bytea of the texts' UTF-8 bytes; all reported,
+// names escaped as kova-list escapes them, and verified.
+TEST(Names, ZeroCharactersRenamedTextsKeptAsBytes)
+{
+    const GeneratedFile file({{table(std::string("e\0f", 3), {{"Id", ColumnKind::Long, 50, true},
+                                                               {std::string("a\0b", 3), ColumnKind::Memo, 50, false, {},
+                                                                {std::string("cut\0here", 8)}}})}});
+    const std::string database = sharedPostgresServer().freshDatabase();
+    const Outcome outcome = convert({"--schema", "zeros", file.path().string(), database});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    for (const char* line : {"e_f: 3 records written, 3 verified\n",
+                             "renamed table 'e\\x00f' to 'e_f': names in the target cannot hold a zero character\n",
+                             "renamed field of table e_f 'a\\x00b' to 'a_b': names in the target cannot hold a zero character\n",
+                             "not kept: type of field a\\x00b of table e\\x00f: a text holds a zero character, which PostgreSQL "
+                             "text cannot hold: the column is bytea, each text as its UTF-8 bytes\n"})
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << line << outcome.err;
+    EXPECT_EQ(rows(database, "SELECT \"Id\", encode(a_b, 'hex') FROM zeros.e_f ORDER BY 1"),
+              (std::vector<PgRow>{{"1", "6375740068657265"}, {"2", "6375740068657265"}, {"3", "6375740068657265"}}));
+}
+
 // A generated database whose table "Bad" has a data page damaged (as in the SQLite target's
 // failure tests).
 fs::path damagedCopy(const fs::path& folder)
@@ -223,7 +268,6 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
     const ScratchFolder folder;
     const fs::path damaged = damagedCopy(folder.path());
     const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
-    const GeneratedFile nul({{table("Notes", {{"Id", ColumnKind::Long}, {"Note", ColumnKind::Memo, 50, false, {}, {std::string("cut\0here", 8)}}})}});
     const GeneratedFile farDate({{table("Days", {{"Day", ColumnKind::DateTime, 50, false, std::pair{-700000.0, -699999.0}}})}});
 
     PostgresServer& server = sharedPostgresServer();
@@ -247,7 +291,6 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
              Case{good, database, "existing", "The schema \"existing\" exists already in the database"},
              Case{good, "host=" + noServer.path().string() + " dbname=x", "refused", "Cannot connect to the PostgreSQL database \"x\""},
              Case{good, withPassword + " password=wrong-horse", "password", "password authentication failed for user \"kova_password_user\""},
-             Case{nul.path().string(), database, "nul", "table 'Notes', field 'Note': a text holds a NUL character"},
              Case{farDate.path().string(), database, "dates", "table 'Days', field 'Day': the date -"},
          }) {
         const Outcome outcome = convert({"--schema", c.schema, c.database, c.connection});
