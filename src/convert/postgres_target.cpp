@@ -304,7 +304,8 @@ std::string columnList(const std::function<std::string(const std::string&)>& quo
 
 } // namespace
 
-PostgresTarget::PostgresTarget(const std::string& connection, const std::string& schema) : schema_(schema)
+PostgresTarget::PostgresTarget(const std::string& connection, const std::string& schema, const char* password)
+    : schema_(schema)
 {
     if (schema.empty())
         throw PostgresError("The schema's name is empty");
@@ -312,7 +313,7 @@ PostgresTarget::PostgresTarget(const std::string& connection, const std::string&
         throw PostgresError("The schema name \"" + schema + "\" is longer than the 63 bytes of a PostgreSQL name; give a shorter one with --schema");
     if (schema.find('\0') != std::string::npos)
         throw PostgresError("The schema name holds a NUL character, which PostgreSQL names cannot");
-    connection_ = std::make_unique<PgConnection>(connection);
+    connection_ = std::make_unique<PgConnection>(connection, password);
     // Values come back in the forms readValue reads: ISO dates, floats in digits that read back
     // to the same number (the shortest ones; servers before version 12 give enough of them only
     // with 3 more digits asked for), bytea as hex.

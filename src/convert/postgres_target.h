@@ -42,10 +42,11 @@ class PgTransaction;
 
 class PostgresTarget : public Target {
 public:
-    // Connects with the libpq connection string `connection` and begins the transaction that
-    // creates the schema `schema`. Raises PostgresError when the server cannot be reached, the
-    // name is not one PostgreSQL keeps as it is, or the schema exists already.
-    PostgresTarget(const std::string& connection, const std::string& schema);
+    // Connects with the libpq connection string `connection` (and `password`, when given, over
+    // any other) and begins the transaction that creates the schema `schema`. Raises
+    // PostgresError when the server cannot be reached, the name is not one PostgreSQL keeps as
+    // it is, or the schema exists already.
+    PostgresTarget(const std::string& connection, const std::string& schema, const char* password = nullptr);
     ~PostgresTarget() override;
 
     void createTables(const Plan& plan) override;

@@ -11,9 +11,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,6 +318,142 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
     EXPECT_EQ(exitCode(right), 0) << right.err;
     EXPECT_EQ(connection.query("SELECT nspowner::regrole::text FROM pg_namespace WHERE nspname = 'by_password'"),
               (std::vector<PgRow>{{PostgresServer::kPasswordRole}}));
+}
+
+// kova-convert --to postgresql with `arguments` and the environment variables `environment`,
+// its standard input and standard error on pipes: `whileRunning(pid)` runs once it has written
+// `mark` on standard error, then its standard input gets `input` and ends. Standard error whole.
+std::string convertWhile(std::vector<std::string> arguments, const std::vector<std::pair<std::string, std::string>>& environment,
+                         const std::string& mark, const std::string& input, const std::function<void(pid_t)>& whileRunning,
+                         int& exitStatus)
+{
+    arguments.insert(arguments.begin(), {KOVA_CONVERT, "--to", "postgresql"});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int in[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        ::dup2(in[0], 0);
+        ::dup2(err[1], 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execv(KOVA_CONVERT, argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(err[1]);
+    std::string text;
+    bool marked = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (char buffer[4096];;) {
+        if (!marked && text.find(mark) != std::string::npos) {
+            marked = true;
+            whileRunning(pid);
+            if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+                ADD_FAILURE() << "standard input not written";
+            ::close(in[1]);
+        }
+        pollfd ready{err[0], POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        const ssize_t read = ::read(err[0], buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(read));
+    }
+    if (!marked) {
+        ADD_FAILURE() << "never wrote " << mark << ": " << text;
+        ::close(in[1]);
+        ::kill(pid, SIGKILL);
+    }
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text;
+}
+
+std::string processArguments(pid_t pid)
+{
+    std::string arguments = kova::test::readFile(fs::path("/proc") / std::to_string(pid) / "cmdline");
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    return arguments;
+}
+
+// A password in the connection string, in its keyword form and a URI's: a warning, and the
+// argument overwritten in the process list while the program runs (here waiting for the
+// database's password on standard input, the server trusting the role, which ignores the
+// password); the conversion goes on.
+TEST(Password, InTheConnectionStringIsWarnedOfAndLeavesTheProcessList)
+{
+    PostgresServer& server = sharedPostgresServer();
+    const std::string database = server.freshDatabase();
+    std::smatch port, name;
+    ASSERT_TRUE(std::regex_search(database, port, std::regex("port=([0-9]+)")));
+    ASSERT_TRUE(std::regex_search(database, name, std::regex("dbname='([a-z_0-9]+)'")));
+    const std::vector<std::pair<std::string, std::string>> environment{{"PGHOST", server.folder().string()}, {"PGPORT", port[1]}};
+    const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
+    const std::string warning = "kova-convert: warning: the connection string holds a password, which every user of this machine "
+                                "can read in the process list; give it in ~/.pgpass, PGPASSWORD or with --server-password-stdin\n";
+    struct Case {
+        std::string schema;
+        std::string connection;
+    };
+    for (const Case& c : {Case{"keyword", database + " password=secret-horse"},
+                          Case{"uri", "postgresql://kova:secret-horse@/" + std::string(name[1])}}) {
+        std::string running;
+        int status = -1;
+        const std::string err = convertWhile({"--password-stdin", "--schema", c.schema, good, c.connection}, environment, warning, "\n",
+                                             [&](pid_t pid) { running = processArguments(pid); }, status);
+        EXPECT_EQ(status, 0) << c.schema << ' ' << err;
+        EXPECT_EQ(running.find("secret-horse"), std::string::npos) << running;
+        EXPECT_NE(running.find("--schema " + c.schema + ' ' + good + " xxx"), std::string::npos) << running;
+        EXPECT_EQ(err.find(warning), err.rfind(warning)) << err;
+        EXPECT_EQ(rows(database, "SELECT count(*) FROM pg_namespace WHERE nspname = '" + c.schema + "'"), (std::vector<PgRow>{{"1"}}));
+    }
+}
+
+// --server-password-stdin for a role that must give its password: the right one converts, a
+// wrong one fails; after the database's with --password-stdin too.
+TEST(Password, FromStandardInput)
+{
+    PostgresServer& server = sharedPostgresServer();
+    const std::string database = server.freshDatabase();
+    PgConnection connection(database);
+    const std::string databaseName = *connection.query("SELECT current_database()")[0][0];
+    connection.execute("GRANT CREATE ON DATABASE " + connection.quoteIdentifier(databaseName) + " TO " + PostgresServer::kPasswordRole);
+    const std::string withPassword = database + " user=" + PostgresServer::kPasswordRole;
+    const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string input;
+        const char* schema;
+        int exitCode;
+    };
+    for (const Case& c : {Case{{"--server-password-stdin"}, std::string(PostgresServer::kPassword) + "\n", "right", 0},
+                          Case{{"--server-password-stdin"}, "wrong-horse\n", "wrong", 1},
+                          Case{{"--password-stdin", "--server-password-stdin"}, "\n" + std::string(PostgresServer::kPassword) + "\r\n", "both", 0}}) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--to", "postgresql", "--schema", c.schema, good, withPassword});
+        const Outcome outcome = run({.arguments = arguments, .input = c.input, .program = KOVA_CONVERT});
+        EXPECT_EQ(exitCode(outcome), c.exitCode) << c.schema << ' ' << outcome.err;
+        EXPECT_EQ(outcome.err.find("warning"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("horse"), std::string::npos) << outcome.err;
+        EXPECT_EQ(connection.query("SELECT count(*) FROM pg_namespace WHERE nspname = $1 AND nspowner = $2::regrole",
+                                   {c.schema, PostgresServer::kPasswordRole}),
+                  (std::vector<PgRow>{{c.exitCode == 0 ? "1" : "0"}}))
+            << c.schema;
+    }
+    const Outcome sqlite = run({.arguments = {"--server-password-stdin", good, "out.sqlite"}, .program = KOVA_CONVERT});
+    EXPECT_EQ(exitCode(sqlite), 2);
+    EXPECT_NE(sqlite.err.find("--server-password-stdin is for --to postgresql only"), std::string::npos) << sqlite.err;
 }
 
 TEST(Failures, CommandLine)
