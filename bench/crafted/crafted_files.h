@@ -38,10 +38,13 @@ enum class Kind {
     // The same, but every record's key and every flat row's key is 1: each record's field holds
     // every value of the flat table.
     SharedComplex,
+    // Table "T" (3 records) and catalog entries all named "T" or "t" in turn that name its
+    // definition, as many as the catalog's pages can hold: a conversion renames every one.
+    Alike,
 };
 
 // Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse",
-// "complex", "shared-complex"); raises
+// "complex", "shared-complex", "alike"); raises
 // std::invalid_argument.
 Kind kindNamed(const std::string& name);
 
