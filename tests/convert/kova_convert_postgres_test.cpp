@@ -421,7 +421,8 @@ TEST(Password, InTheConnectionStringIsWarnedOfAndLeavesTheProcessList)
 }
 
 // --server-password-stdin for a role that must give its password: the right one converts, a
-// wrong one fails; after the database's with --password-stdin too.
+// wrong one fails; after the database's with --password-stdin too; and from a password file, as
+// libpq reads ~/.pgpass.
 TEST(Password, FromStandardInput)
 {
     PostgresServer& server = sharedPostgresServer();
@@ -431,18 +432,27 @@ TEST(Password, FromStandardInput)
     connection.execute("GRANT CREATE ON DATABASE " + connection.quoteIdentifier(databaseName) + " TO " + PostgresServer::kPasswordRole);
     const std::string withPassword = database + " user=" + PostgresServer::kPasswordRole;
     const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
+    const ScratchFolder folder;
+    const fs::path passwords = folder / "pgpass";
+    std::ofstream(passwords) << "*:*:*:" << PostgresServer::kPasswordRole << ':' << PostgresServer::kPassword << '\n';
+    fs::permissions(passwords, fs::perms::owner_read | fs::perms::owner_write);
     struct Case {
         std::vector<std::string> options;
         std::string input;
         const char* schema;
         int exitCode;
+        bool passwordFile = false;
     };
     for (const Case& c : {Case{{"--server-password-stdin"}, std::string(PostgresServer::kPassword) + "\n", "right", 0},
                           Case{{"--server-password-stdin"}, "wrong-horse\n", "wrong", 1},
-                          Case{{"--password-stdin", "--server-password-stdin"}, "\n" + std::string(PostgresServer::kPassword) + "\r\n", "both", 0}}) {
+                          Case{{"--password-stdin", "--server-password-stdin"}, "\n" + std::string(PostgresServer::kPassword) + "\r\n", "both", 0},
+                          Case{{}, "", "from_file", 0, true}}) {
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"--to", "postgresql", "--schema", c.schema, good, withPassword});
+        if (c.passwordFile)
+            ::setenv("PGPASSFILE", passwords.c_str(), 1);
         const Outcome outcome = run({.arguments = arguments, .input = c.input, .program = KOVA_CONVERT});
+        ::unsetenv("PGPASSFILE");
         EXPECT_EQ(exitCode(outcome), c.exitCode) << c.schema << ' ' << outcome.err;
         EXPECT_EQ(outcome.err.find("warning"), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.err.find("horse"), std::string::npos) << outcome.err;
