@@ -420,14 +420,14 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
     }
 }
 
-void writeCaseTwins(const std::filesystem::path& path)
+void writeCaseTwins(const std::filesystem::path& path, const std::string& second)
 {
     PageWriter file(path);
     file.allocate(3);
     DataPageWriter maps(file, 0);
     const std::uint32_t lower = writeIdTable(file, maps, 1, 2);
     const std::uint32_t upper = writeIdTable(file, maps, 101, 5);
-    finish(file, maps, {{"data", lower, 0}, {"DATA", upper, 0}});
+    finish(file, maps, {{"data", lower, 0}, {second, upper, 0}});
 }
 
 } // namespace kova::crafted

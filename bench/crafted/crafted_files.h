@@ -53,7 +53,7 @@ Kind kindNamed(const std::string& name);
 void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& file);
 
 // Two tables whose names differ only in case: "data" with 2 records and "DATA" with 5, their Id
-// values 1, 2 and 101 .. 105.
-void writeCaseTwins(const std::filesystem::path& file);
+// values 1, 2 and 101 .. 105; or with `second` the second one's name ("data" again).
+void writeCaseTwins(const std::filesystem::path& file, const std::string& second = "DATA");
 
 } // namespace kova::crafted

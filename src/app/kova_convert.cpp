@@ -276,7 +276,7 @@ int convertSalvaged(const Options& options)
         const convert::TableResult& result = report.tables[t];
         // A table of elements reads its record's table again: that table's account says it.
         if (result.account && !plan.tables[t].elementsOf) {
-            dao::TableDef& table = salvage.design().tableDef(result.sourceName);
+            dao::TableDef& table = *plan.tables[t].definition;
             lost.table(table.name(), *result.account, salvage.recovered(salvage.indexOf(table)));
         }
     }
@@ -287,7 +287,7 @@ int convertSalvaged(const Options& options)
             chosen.insert(&salvage.design().tableDef(name));
     for (const convert::Table& table : plan.tables)
         if (!table.elementsOf)
-            planned.insert(&salvage.design().tableDef(table.sourceName));
+            planned.insert(table.definition);
     for (int i = 0; i < salvage.tableDefCount(); ++i) {
         dao::TableDef& table = salvage.tableDef(i);
         if (planned.contains(&table) || (options.tables ? !chosen.contains(&table) : (table.attributes() & dao::kSystemObject) != 0))
@@ -326,7 +326,7 @@ int main(int argc, char** argv)
         const std::unique_ptr<convert::Target> target = newTarget(*options, database->needsPassword());
         ConversionProgress progress(options->quiet, plan.tables.size());
         const convert::Report report = convert::convertDatabase(
-            *database, plan, *target, options->verify, [&progress](const convert::Progress& p) { return progress(p); });
+            plan, *target, options->verify, [&progress](const convert::Progress& p) { return progress(p); });
         progress.clear();
 
         std::cerr << convert::reportText(report, terminalSafe);

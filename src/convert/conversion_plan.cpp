@@ -230,6 +230,7 @@ Table planTable(dao::TableDef& definition, const std::string& name, Names& names
     Table table;
     table.sourceName = definition.name();
     table.name = name;
+    table.definition = &definition;
     const dao::TableDesign design = definition.design();
     Names columnNames(dialect);
     for (const dao::FieldDesign& field : design.fields) {

@@ -89,6 +89,9 @@ struct ElementsOf {
 struct Table {
     std::string name;       // in the target
     std::string sourceName; // in the database; for a table of elements "table.field", for the report
+    // The database's table whose records these are, found by its place and not its name, which a
+    // crafted catalog may give to several tables; none for a table of elements.
+    dao::TableDef* definition = nullptr;
     std::vector<Column> columns;   // in Access's order
     std::vector<int> primaryKey;   // column positions in key order; empty without one
     std::vector<bool> primaryKeyDescending;

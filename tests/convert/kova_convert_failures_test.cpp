@@ -1,6 +1,7 @@
 // kova-convert's failures through the real executable: each stops with its reason and leaves no
 // file; names that SQLite would take as equal convert with a reported rename.
 
+#include "crafted_files.h"
 #include "export_run.h"
 #include "generated_file.h"
 #include "sqlite_file.h"
@@ -109,6 +110,28 @@ TEST(Names, CollisionsRenamedKeywordsKept)
     EXPECT_EQ(file.rows("SELECT count(*) FROM \"Access_Queries_2\""), std::vector<std::string>{"2"});
     EXPECT_EQ(file.rows("SELECT count(*) FROM \"_sqlite_master\""), std::vector<std::string>{"3"});
     EXPECT_EQ(file.rows("SELECT count(\"from\") FROM \"select\""), std::vector<std::string>{"4"});
+}
+
+// Tables of one name (a crafted catalog) or of names that differ only in case each convert their
+// own records, under names kept apart.
+TEST(Names, TablesNamedAlikeEachConvertTheirOwnRecords)
+{
+    struct Case {
+        const char* second;
+        const char* renamed;
+    };
+    const ScratchFolder folder;
+    for (const Case& c : {Case{"DATA", "DATA_2"}, Case{"data", "data_2"}}) {
+        const fs::path database = folder / (std::string(c.renamed) + ".mdb");
+        kova::crafted::writeCaseTwins(database, c.second);
+        const fs::path target = folder / (std::string(c.renamed) + ".sqlite");
+        const Outcome outcome = convert({database.string(), target.string()});
+        ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+        const SqliteFile file(target);
+        EXPECT_EQ(file.rows("SELECT group_concat(Id) FROM data"), std::vector<std::string>{"1,2"}) << c.second;
+        EXPECT_EQ(file.rows("SELECT group_concat(Id) FROM " + std::string(c.renamed)), std::vector<std::string>{"101,102,103,104,105"})
+            << c.second;
+    }
 }
 
 // Zero characters: a table and a field whose names hold one are renamed with `_` for it and the
