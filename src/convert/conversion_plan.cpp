@@ -1,14 +1,13 @@
 #include "convert/conversion_plan.h"
 
 #include "convert/access_expression.h"
+#include "convert/free_names.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/field_type.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/table_def.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace kova::convert {
 namespace {
@@ -27,10 +26,11 @@ constexpr const char* kNoZeroCharacter = "names in the target cannot hold a zero
 // identifiers: without regard to the case of ASCII letters.
 class Names {
 public:
-    explicit Names(Dialect dialect, std::vector<std::string> reserved = {}) : dialect_(dialect)
+    explicit Names(Dialect dialect, std::vector<std::string> reserved = {})
+        : dialect_(dialect), taken_(dialect == Dialect::Postgres ? kPostgresNameBytes : 0, true)
     {
         for (const std::string& name : reserved)
-            taken_.insert(folded(name));
+            taken_.insert(name);
     }
 
     // `name`, or when it is taken `name_2`, `name_3`, ...; a zero character (which neither
@@ -51,53 +51,21 @@ public:
         } else if (dialect_ == Dialect::Postgres && first.size() > kPostgresNameBytes && reason.empty()) {
             reason = "PostgreSQL keeps names of at most 63 bytes";
         }
+        if (reason.empty() && taken_.contains(name)) {
+            first = name + "_2";
+            reason = "equal without regard to case to a name already used in the target";
+        }
+        const std::string claimed = taken_.claim(first);
         if (!reason.empty())
-            return renamed(name, first, what, reason, renames);
-        if (taken_.contains(folded(name)))
-            return renamed(name, name + "_2", what, "equal without regard to case to a name already used in the target", renames);
-        taken_.insert(folded(name));
-        return name;
+            renames.push_back({what, name, claimed, reason});
+        return claimed;
     }
 
     Dialect dialect() const { return dialect_; }
 
 private:
-    // The first free name of `first`, `first_2`, `first_3`, ..., each within the target's limit.
-    // Names are only ever added, so a suffix found taken stays taken: the search for a stem goes
-    // on from where the last one for it stopped, and renaming thousands of tables of one name
-    // costs a try or two each rather than one for each table before.
-    std::string renamed(const std::string& name, const std::string& first, const std::string& what,
-                        const std::string& reason, std::vector<Rename>& renames)
-    {
-        std::string candidate = stem(first, 0);
-        for (std::uint64_t n = 2, end = 10; taken_.contains(folded(candidate)); end *= 10) {
-            // Suffixes of one width share the stem they are put after (cut to leave them room).
-            const std::size_t width = std::to_string(end).size(); // "_" and the digits below `end`
-            const std::string base = stem(first, width);
-            std::uint64_t& next = nextSuffix_[std::to_string(width) + ':' + folded(base)];
-            for (n = std::max(n, next); n < end; ++n) {
-                candidate = base + '_' + std::to_string(n);
-                if (!taken_.contains(folded(candidate)))
-                    break;
-            }
-            next = n + 1;
-            n = end;
-        }
-        taken_.insert(folded(candidate));
-        renames.push_back({what, name, candidate, reason});
-        return candidate;
-    }
-
-    // `name` cut to leave `suffixBytes` within the target's limit.
-    std::string stem(const std::string& name, std::size_t suffixBytes) const
-    {
-        return dialect_ == Dialect::Postgres ? cutName(name, kPostgresNameBytes - suffixBytes) : name;
-    }
-
     Dialect dialect_;
-    std::unordered_set<std::string> taken_;
-    // By suffix width and folded stem: the suffix to try first, all below it being taken.
-    std::unordered_map<std::string, std::uint64_t> nextSuffix_;
+    FreeNames taken_;
 };
 
 Storage storageOf(int type)
@@ -520,17 +488,6 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
     }
     planViews(queries, tableNames, dialect, plan);
     return plan;
-}
-
-// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
-std::string cutName(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
 }
 
 } // namespace kova::convert

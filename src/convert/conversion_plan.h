@@ -147,9 +147,6 @@ struct Plan {
 // PostgreSQL cuts longer names to this many bytes (NAMEDATALEN - 1).
 inline constexpr std::size_t kPostgresNameBytes = 63;
 
-// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
-std::string cutName(const std::string& name, std::size_t limit);
-
 // The tables that the target keeps for the database's saved queries and kept properties.
 inline constexpr const char* kQueriesTable = "access_queries";
 inline constexpr const char* kPropertiesTable = "access_properties";

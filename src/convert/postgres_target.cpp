@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <set>
 
 namespace kova::convert {
 namespace {
@@ -20,19 +19,6 @@ using Kind = PostgresTarget::ColumnKind;
 
 // COPY data is sent in pieces of about this size.
 constexpr std::size_t kCopyPiece = 256 * 1024;
-
-// `wanted` within PostgreSQL's limit, or when that is in `taken`, `wanted_2`, `wanted_3`, ...;
-// the name given is added to `taken`.
-std::string claimName(std::set<std::string>& taken, const std::string& wanted)
-{
-    std::string name = cutName(wanted, kPostgresNameBytes);
-    for (int n = 2; taken.contains(name); ++n) {
-        const std::string suffix = '_' + std::to_string(n);
-        name = cutName(wanted, kPostgresNameBytes - suffix.size()) + suffix;
-    }
-    taken.insert(name);
-    return name;
-}
 
 Kind kindOf(const Column& column)
 {
@@ -369,7 +355,9 @@ void PostgresTarget::createTables(const Plan& plan)
 {
     // The primary keys' names are those of their indexes, which share the schema's name space
     // with the tables, the other indexes and the views.
-    std::set<std::string> relations{kQueriesTable, kPropertiesTable};
+    FreeNames relations(kPostgresNameBytes, false);
+    relations.insert(kQueriesTable);
+    relations.insert(kPropertiesTable);
     for (const Table& table : plan.tables) {
         relations.insert(table.name);
         for (const Index& index : table.indexes)
@@ -378,7 +366,7 @@ void PostgresTarget::createTables(const Plan& plan)
     for (const View& view : plan.views)
         relations.insert(view.name);
 
-    constraintNames_.assign(plan.tables.size(), {});
+    constraintNames_.assign(plan.tables.size(), FreeNames(kPostgresNameBytes, false));
     for (std::size_t t = 0; t < plan.tables.size(); ++t) {
         const Table& table = plan.tables[t];
         if (table.columns.empty()) // Access cannot make a table without fields either
@@ -393,7 +381,7 @@ void PostgresTarget::createTables(const Plan& plan)
                 statement += " NOT NULL";
         }
         if (!table.primaryKey.empty()) {
-            const std::string name = claimName(relations, table.name + "_pkey");
+            const std::string name = relations.claim(table.name + "_pkey");
             constraintNames_[t].insert(name);
             statement += ", CONSTRAINT " + quoted(name) + " PRIMARY KEY (" +
                          columnList([&](const std::string& n) { return quoted(n); }, table, table.primaryKey) + ')';
@@ -566,7 +554,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
     for (std::size_t t = 0; t < plan.tables.size(); ++t) {
         const Table& table = plan.tables[t];
         for (const Check& check : table.checks) {
-            const std::string name = claimName(constraintNames_[t], check.name);
+            const std::string name = constraintNames_[t].claim(check.name);
             if (const auto failure = tryInSavepoint([&] {
                     return "ALTER TABLE " + qualified(table.name) + " ADD CONSTRAINT " + quoted(name) + " CHECK (" +
                            sql(check.condition) + ')';
@@ -580,7 +568,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
         const Table& table = plan.tables[t];
         for (const ForeignKey& key : table.foreignKeys) {
             const Table& parent = plan.tables[key.parentTable];
-            const std::string name = claimName(constraintNames_[t], key.name);
+            const std::string name = constraintNames_[t].claim(key.name);
             std::string statement = "ALTER TABLE " + qualified(table.name) + " ADD CONSTRAINT " + quoted(name) +
                                     " FOREIGN KEY (" + columnList(quote, table, key.columns) + ") REFERENCES " +
                                     qualified(parent.name) + " (" + columnList(quote, parent, key.parentColumns) + ')';

@@ -23,6 +23,7 @@
 // not) is rolled back alone and reported, not kept. Descriptions become comments. Every name is
 // quoted by libpq (PQescapeIdentifier), every text in SQL by PQescapeLiteral.
 
+#include "convert/free_names.h"
 #include "convert/pg_copy.h"
 #include "convert/postgres_error.h"
 #include "convert/target.h"
@@ -31,7 +32,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<PgTransaction> transaction_;
     std::unique_ptr<PgCopy> copy_;
     // Per table of the plan, the names of its constraints so far (unique per table).
-    std::vector<std::set<std::string>> constraintNames_;
+    std::vector<FreeNames> constraintNames_;
     // The table taking records, its columns' kinds, the COPY data not yet sent, and room for
     // the text of each value, kept from record to record.
     const Table* table_ = nullptr;

@@ -1,8 +1,9 @@
-// The plan's names for a crafted database of thousands of tables named alike: the names each
-// dialect gives, and their cost, linear in the tables, in a child under limits so that a square
-// cost fails the test instead of hanging it.
+// Names in the target: the free ones of a name space, and the plan's for a crafted database of
+// thousands of tables named alike; the names given, and their cost, linear in the names, in a
+// child under limits so that a square cost fails the test instead of hanging it.
 
 #include "convert/conversion_plan.h"
+#include "convert/free_names.h"
 #include "crafted_files.h"
 #include "platform/dao/workspace.h"
 #include "support/limits.h"
@@ -26,6 +27,42 @@ std::vector<std::string> tableNames(const std::filesystem::path& file, Dialect d
     for (const convert::Table& table : convert::planConversion(*database, std::nullopt, dialect).tables)
         names.push_back(table.name);
     return names;
+}
+
+// The names claimed in turn, in a name space that folds case and in one that cuts names to
+// PostgreSQL's 63 bytes, where names that differ only past the cut share their stem.
+TEST(FreeNames, EachClaimGivesTheFirstFreeNameOfItsStem)
+{
+    const std::string longA = std::string(63, 'a') + "x"; // 64 bytes
+    const std::string longB = std::string(63, 'a') + "y";
+    struct Case {
+        std::size_t limit;
+        bool foldCase;
+        std::vector<std::string> wanted;
+        std::vector<std::string> given;
+    };
+    for (const Case& c : std::vector<Case>{
+             {0, true, {"T", "t", "T_2", "T", "t_2", "T_2_2"}, {"T", "t_2", "T_2_2", "T_3", "t_2_3", "T_2_2_2"}},
+             {0, false, {"T", "t", "T", "T"}, {"T", "t", "T_2", "T_3"}},
+             {convert::kPostgresNameBytes, false, {longA, longB, longA, longB},
+              {std::string(63, 'a'), std::string(61, 'a') + "_2", std::string(61, 'a') + "_3", std::string(61, 'a') + "_4"}},
+         }) {
+        convert::FreeNames names(c.limit, c.foldCase);
+        std::vector<std::string> given;
+        for (const std::string& wanted : c.wanted)
+            given.push_back(names.claim(wanted));
+        EXPECT_EQ(given, c.given);
+    }
+
+    // 100,000 long names that differ only past the cut: a search from the first suffix for each
+    // took some 5 * 10^9 tries.
+    EXPECT_TRUE(test::withinLimits(10, 512u << 20, [&] {
+        convert::FreeNames names(convert::kPostgresNameBytes, false);
+        std::string last;
+        for (int i = 0; i < 100000; ++i)
+            last = names.claim(std::string(70, 'n') + std::to_string(i));
+        return last == std::string(56, 'n') + "_100000";
+    }));
 }
 
 // Each rename goes on from the suffix the last one of its stem took: T, t_2, T_2_2, t_2_3, ...
