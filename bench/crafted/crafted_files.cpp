@@ -149,15 +149,18 @@ void finish(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTab
     file.commit();
 }
 
-void writeNames(std::uint64_t pages, const std::filesystem::path& path)
+// Table `first` (3 records) and catalog entries named `name(i)` for i = 1, 2, ... that all name
+// its definition.
+template <typename NameOf>
+void writeNames(std::uint64_t pages, const std::filesystem::path& path, const std::string& first, const NameOf& name)
 {
     PageWriter file(path);
     file.allocate(3);
     DataPageWriter maps(file, 0);
     const std::uint32_t data = writeIdTable(file, maps, 1, 3);
-    std::vector<CatalogTable> tables{{"data", data, 0}};
+    std::vector<CatalogTable> tables{{first, data, 0}};
     for (std::uint64_t i = 1; i < pages * kCatalogRowsPerPage; ++i)
-        tables.push_back({"t" + std::to_string(i), data, 0});
+        tables.push_back({name(i), data, 0});
     finish(file, maps, tables);
 }
 
@@ -519,6 +522,8 @@ Kind kindNamed(const std::string& name)
         return Kind::SharedShortMemo;
     if (name == "jet3-tiny")
         return Kind::Jet3Tiny;
+    if (name == "alike")
+        return Kind::Alike;
     throw std::invalid_argument("unknown kind of crafted file: " + name);
 }
 
@@ -527,7 +532,9 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
     const std::uint64_t pages = pagesFor(bytes);
     switch (kind) {
     case Kind::Names:
-        return writeNames(pages, file);
+        return writeNames(pages, file, "data", [](std::uint64_t i) { return "t" + std::to_string(i); });
+    case Kind::Alike:
+        return writeNames(pages, file, "T", [](std::uint64_t i) { return std::string(i % 2 ? "t" : "T"); });
     case Kind::BrokenDefinitions:
         return writeBrokenDefinitions(pages, file);
     case Kind::SharedMemo:
@@ -549,14 +556,14 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
     }
 }
 
-void writeCaseTwins(const std::filesystem::path& path)
+void writeCaseTwins(const std::filesystem::path& path, const std::string& second)
 {
     PageWriter file(path);
     file.allocate(3);
     DataPageWriter maps(file, 0);
     const std::uint32_t lower = writeIdTable(file, maps, 1, 2);
     const std::uint32_t upper = writeIdTable(file, maps, 101, 5);
-    finish(file, maps, {{"data", lower, 0}, {"DATA", upper, 0}});
+    finish(file, maps, {{"data", lower, 0}, {second, upper, 0}});
 }
 
 } // namespace kova::crafted

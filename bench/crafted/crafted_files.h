@@ -46,10 +46,13 @@ enum class Kind {
     // name; 254 a page, each naming one small table (1 record) whose
     // definition is page 1.
     Jet3Tiny,
+    // Table "T" (3 records) and catalog entries all named "T" or "t" in turn that name its
+    // definition, as many as the catalog's pages can hold: a conversion renames every one.
+    Alike,
 };
 
 // Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse",
-// "complex", "shared-complex", "short-memo", "jet3-tiny"); raises std::invalid_argument.
+// "complex", "shared-complex", "short-memo", "jet3-tiny", "alike"); raises std::invalid_argument.
 Kind kindNamed(const std::string& name);
 
 // Writes a crafted database of `kind` of about `bytes` bytes (at least 64 KB) to `file`.
@@ -57,7 +60,7 @@ Kind kindNamed(const std::string& name);
 void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& file);
 
 // Two tables whose names differ only in case: "data" with 2 records and "DATA" with 5, their Id
-// values 1, 2 and 101 .. 105.
-void writeCaseTwins(const std::filesystem::path& file);
+// values 1, 2 and 101 .. 105; or with `second` the second one's name ("data" again).
+void writeCaseTwins(const std::filesystem::path& file, const std::string& second = "DATA");
 
 } // namespace kova::crafted
