@@ -4,6 +4,7 @@
 #include "export_run.h"
 #include "generated_file.h"
 #include "sqlite_file.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::convert::test::SqliteFile;
 using kova::generator::ColumnKind;
@@ -27,7 +29,7 @@ const fs::path kReal = fs::path(KOVA_FIXTURES) / "real";
 
 Outcome convert(const std::vector<std::string>& arguments, rlim_t fileSize = 0)
 {
-    return run({.arguments = arguments, .fileSize = fileSize, .program = KOVA_CONVERT});
+    return run({.arguments = arguments, .fileSize = fileSize, .program = builtProgram("kova-convert")});
 }
 
 // A generated database whose table "Bad" has a data page damaged: its header (type and owner)
