@@ -75,12 +75,12 @@ int main(int argc, char** argv)
         const std::string password = "bench";
         const struct {
             const char* name;
-            bench::Protection protection;
+            makers::Protection protection;
             const char* password;
         } kinds[] = {
-            {"Jet RC4 page encoding", {bench::Protection::JetRc4}, ""},
-            {"Office RC4 CryptoAPI 128-bit", {bench::Protection::CryptoApi, 0x5A3C9E17, 128}, "bench"},
-            {"Office agile AES-256 SHA-512", {bench::Protection::Agile}, "bench"},
+            {"Jet RC4 page encoding", {makers::Protection::JetRc4}, ""},
+            {"Office RC4 CryptoAPI 128-bit", {makers::Protection::CryptoApi, 0x5A3C9E17, 128}, "bench"},
+            {"Office agile AES-256 SHA-512", {makers::Protection::Agile}, "bench"},
         };
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kova-bench-protected";
         std::filesystem::create_directories(folder);
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         for (const auto& kind : kinds) {
             const std::filesystem::path copy = folder / "protected.mdb";
             {
-                const std::vector<std::uint8_t> bytes = bench::protect(plain, kind.protection, kind.password);
+                const std::vector<std::uint8_t> bytes = makers::protect(plain, kind.protection, kind.password);
                 std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                              static_cast<std::streamsize>(bytes.size()));
             }

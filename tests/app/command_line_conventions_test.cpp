@@ -4,6 +4,7 @@
 // of command lines a program, each with its exit status and the first line it writes.
 
 #include "export_run.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 #include "tables/table_list_entry.h"
 
@@ -15,6 +16,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 namespace fs = std::filesystem;
 using namespace kova::exporting::test;
 
@@ -59,7 +61,7 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
 {
     const std::string version = KOVA_VERSION;
     const std::vector<Program> programs = {
-        {"kova-list", KOVA_LIST, {
+        {"kova-list", builtProgram("kova-list"), {
             {{"--help"}, 0, Stream::Out, "usage: kova-list [--format text|json] [--password-stdin] DATABASE"},
             {{"--version"}, 0, Stream::Out, "kova-list " + version},
             {{"--", "--help"}, 0, Stream::Out, kova::tables::tableListEntry(3, "T")},
@@ -75,7 +77,7 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
             {{"--format", "json", "--salvage", "a.mdb"}, 2, Stream::Err,
              "kova-list: --format json is for the table list of a database only"},
         }},
-        {"kova-export", KOVA_EXPORT, {
+        {"kova-export", builtProgram("kova-export"), {
             {{"--help"}, 0, Stream::Out,
              "usage: kova-export [--format csv|jsonl|json] [--limit N] [--columns NAME,...] [--output FILE]"},
             {{"--version"}, 0, Stream::Out, "kova-export " + version},
@@ -92,7 +94,7 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
              "kova-export: --columns '\"Id\"x,y': a name in double quotes is closed by a quote and followed by a comma or the end"},
             {{"--columns", "Nope", "--", "--help", "T"}, 2, Stream::Err, "kova-export: table 'T' has no field 'Nope'. Its fields are:"},
         }},
-        {"kova-schema", KOVA_SCHEMA, {
+        {"kova-schema", builtProgram("kova-schema"), {
             {{"--help"}, 0, Stream::Out, "usage: kova-schema [--password-stdin] DATABASE"},
             {{"--version"}, 0, Stream::Out, "kova-schema " + version},
             {{"--", "--help"}, 0, Stream::Out, "{"},
@@ -100,7 +102,7 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
             {{}, 2, Stream::Err, "kova-schema: missing DATABASE"},
             {{"a.mdb", "b.mdb"}, 2, Stream::Err, "kova-schema: extra operand 'b.mdb'"},
         }},
-        {"kova-convert", KOVA_CONVERT, {
+        {"kova-convert", builtProgram("kova-convert"), {
             {{"--help"}, 0, Stream::Out,
              "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]"},
             {{"--version"}, 0, Stream::Out, "kova-convert " + version},
@@ -115,7 +117,7 @@ TEST_F(Conventions, HelpVersionEndOfOptionsAndUsageErrors)
              "kova-convert: --tables '\"T': a name in double quotes is closed by a quote and followed by a comma or the end"},
             {{"--report", "b.sqlite", "a.mdb", "b.sqlite"}, 2, Stream::Err, "kova-convert: --report names the target itself"},
         }},
-        {"kova-cmd", KOVA_CMD, {
+        {"kova-cmd", builtProgram("kova-cmd"), {
             {{"--help"}, 0, Stream::Out, "usage: kova-cmd /C FILE"},
             {{"--version"}, 0, Stream::Out, "kova-cmd " + version},
             // The words after /C are the batch file's name, never options.
@@ -162,17 +164,17 @@ TEST_F(Conventions, OutputThatTakesNothingIsAFailure)
         const char* program;
         std::vector<std::string> arguments;
     } cases[] = {
-        {KOVA_LIST, {"--help"}},
-        {KOVA_LIST, {"--version"}},
-        {KOVA_LIST, {"--", "--help"}},
-        {KOVA_LIST, {"--format", "json", "--", "--help"}},
-        {KOVA_LIST, {"--", "--help", "T", "1"}},
-        {KOVA_LIST, {"--salvage", "--", "--help"}},
-        {KOVA_EXPORT, {"--version"}},
-        {KOVA_EXPORT, {"--format", "json", "--", "--help", "T"}},
-        {KOVA_SCHEMA, {"--", "--help"}},
-        {KOVA_CONVERT, {"--help"}},
-        {KOVA_CMD, {"--version"}},
+        {builtProgram("kova-list"), {"--help"}},
+        {builtProgram("kova-list"), {"--version"}},
+        {builtProgram("kova-list"), {"--", "--help"}},
+        {builtProgram("kova-list"), {"--format", "json", "--", "--help"}},
+        {builtProgram("kova-list"), {"--", "--help", "T", "1"}},
+        {builtProgram("kova-list"), {"--salvage", "--", "--help"}},
+        {builtProgram("kova-export"), {"--version"}},
+        {builtProgram("kova-export"), {"--format", "json", "--", "--help", "T"}},
+        {builtProgram("kova-schema"), {"--", "--help"}},
+        {builtProgram("kova-convert"), {"--help"}},
+        {builtProgram("kova-cmd"), {"--version"}},
     };
     for (const auto& c : cases) {
         std::string line = c.program;
@@ -188,7 +190,8 @@ TEST_F(Conventions, OutputThatTakesNothingIsAFailure)
 // Every option a synopsis names is explained in the help.
 TEST_F(Conventions, HelpExplainsEveryOptionOfTheSynopsis)
 {
-    for (const char* path : {KOVA_LIST, KOVA_EXPORT, KOVA_SCHEMA, KOVA_CONVERT, KOVA_CMD}) {
+    for (const char* name : {"kova-list", "kova-export", "kova-schema", "kova-convert", "kova-cmd"}) {
+        const char* path = builtProgram(name);
         const Outcome help = run({.arguments = {"--help"}, .program = path});
         const std::string synopsis = help.out.substr(0, help.out.find("\n\n"));
         for (std::size_t at = synopsis.find("[--"); at != std::string::npos; at = synopsis.find("[--", at + 1)) {

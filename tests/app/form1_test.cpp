@@ -1,6 +1,7 @@
 // The main window: its controls, start-up, "Select MDB" and "Exit".
 
 #include "app/form1.h"
+#include "support/built_program.h"
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
@@ -22,6 +23,7 @@
 namespace kova::app {
 namespace {
 
+using kova::test::builtProgram;
 using test::items;
 
 class Form1Test : public ::testing::Test {
@@ -315,7 +317,7 @@ TEST_F(Form1Test, TheWholeCommandLineIsThePath)
         environment.remove("DISPLAY");
         kova.setProcessEnvironment(environment);
         kova.setWorkingDirectory(QString::fromStdString(folder.string()));
-        kova.start(KOVA, arguments);
+        kova.start(builtProgram("kova"), arguments);
         ASSERT_TRUE(kova.waitForStarted()) << path.toStdString();
         const std::string expected = path.toStdString() + std::string(200 - path.size(), ' ');
         const bool listed = QTest::qWaitFor(

@@ -8,6 +8,7 @@
 #include "platform/dao/data_control.h"
 #include "platform/dao/workspace.h"
 #include "platform/jet/salvage.h"
+#include "support/built_program.h"
 #include "support/damaged_copy.h"
 #include "tables/table_list_entry.h"
 #include "viewer/record_text.h"
@@ -31,6 +32,7 @@ extern char** environ;
 namespace kova {
 namespace {
 
+using kova::test::builtProgram;
 namespace fs = std::filesystem;
 
 struct Outcome {
@@ -62,13 +64,13 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        arguments.insert(arguments.begin(), KOVA_LIST);
+        arguments.insert(arguments.begin(), builtProgram("kova-list"));
         std::vector<char*> argv;
         for (std::string& a : arguments)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, KOVA_LIST, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, builtProgram("kova-list"), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0) << "kova-list cannot be started";
         int status = 0;

@@ -4,6 +4,7 @@
 
 #include "generator.h"
 #include "platform/dao/workspace.h"
+#include "support/built_program.h"
 #include "tables/table_list_entry.h"
 #include "support/fixtures.h"
 #include "viewer/record_text.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova;
 
 const std::string kFixtures = KOVA_FIXTURES;
@@ -45,7 +47,7 @@ Outcome kovaList(const QStringList& arguments,
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(KOVA_LIST, arguments);
+    process.start(builtProgram("kova-list"), arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << "kova-list did not finish";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -301,7 +303,7 @@ namespace {
 Outcome kovaListWithInput(const QStringList& arguments, const QByteArray& input)
 {
     QProcess process;
-    process.start(KOVA_LIST, arguments);
+    process.start(builtProgram("kova-list"), arguments);
     process.write(input);
     process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(60000)) << "kova-list did not finish";

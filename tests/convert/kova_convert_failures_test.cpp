@@ -5,6 +5,7 @@
 #include "export_run.h"
 #include "generated_file.h"
 #include "sqlite_file.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::convert::test::SqliteFile;
 using kova::generator::ColumnKind;
@@ -28,7 +30,7 @@ const fs::path kReal = fs::path(KOVA_FIXTURES) / "real";
 
 Outcome convert(const std::vector<std::string>& arguments, rlim_t fileSize = 0)
 {
-    return run({.arguments = arguments, .fileSize = fileSize, .program = KOVA_CONVERT});
+    return run({.arguments = arguments, .fileSize = fileSize, .program = builtProgram("kova-convert")});
 }
 
 // A generated database whose table `bad` has a data page damaged: its header (type and owner)

@@ -6,6 +6,7 @@
 
 #include "export_run.h"
 #include "sqlite_file.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::convert::test::SqliteFile;
 using kova::test::ScratchFolder;
@@ -176,7 +178,7 @@ TEST(Oracle, KeysIndexesAndForeignKeysAsAnIndependentReaderGivesThem)
         const fs::path target = folder / "out.sqlite";
         const fs::path report = folder / "report.json";
         const Outcome outcome = run({.arguments = {"--no-verify", "--report", report.string(), database.string(), target.string()},
-                                     .program = KOVA_CONVERT});
+                                     .program = builtProgram("kova-convert")});
         ASSERT_EQ(exitCode(outcome), 0) << database << '\n' << outcome.err;
         const Names names(Json::parse(kova::test::readFile(report)));
         const SqliteFile file(target);

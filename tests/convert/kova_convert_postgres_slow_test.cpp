@@ -4,6 +4,7 @@
 
 #include "convert/pg_connection.h"
 #include "export_run.h"
+#include "support/built_program.h"
 #include "support/postgres_server.h"
 #include "support/scratch.h"
 
@@ -23,6 +24,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::convert::PgConnection;
 using kova::convert::PgRow;
@@ -36,7 +38,7 @@ const fs::path kReal = fs::path(KOVA_FIXTURES) / "real";
 Outcome convert(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), {"--to", "postgresql"});
-    return run({.arguments = arguments, .program = KOVA_CONVERT});
+    return run({.arguments = arguments, .program = builtProgram("kova-convert")});
 }
 
 // Runs an SQL script with psql through the server's socket, stopping at the first error.
@@ -100,7 +102,7 @@ TEST(Signals, SigintAndSigtermLeaveNoSchema)
         const ScratchFolder io;
         const std::string schema = std::string("signal_") + std::to_string(signal);
         const pid_t pid = start({.arguments = {"--to", "postgresql", "--schema", schema, bigDatabase().string(), database},
-                                 .program = KOVA_CONVERT},
+                                 .program = builtProgram("kova-convert")},
                                 io);
         const auto copying = [&] {
             return connection.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'kova' AND query LIKE 'COPY%'") ==

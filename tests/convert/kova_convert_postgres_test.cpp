@@ -5,6 +5,7 @@
 #include "export_run.h"
 #include "exported_records.h"
 #include "generated_file.h"
+#include "support/built_program.h"
 #include "support/postgres_server.h"
 #include "support/scratch.h"
 
@@ -27,6 +28,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::convert::PgConnection;
 using kova::convert::PgRow;
@@ -47,7 +49,7 @@ const fs::path kReal = fs::path(KOVA_FIXTURES) / "real";
 Outcome convert(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), {"--to", "postgresql"});
-    return run({.arguments = arguments, .program = KOVA_CONVERT});
+    return run({.arguments = arguments, .program = builtProgram("kova-convert")});
 }
 
 std::vector<PgRow> rows(const std::string& connection, const std::string& sql)
@@ -468,7 +470,7 @@ TEST(Password, FromStandardInput)
 
 TEST(Failures, CommandLine)
 {
-    const Outcome schemaForSqlite = run({.arguments = {"--schema", "s", "a.mdb", "out.sqlite"}, .program = KOVA_CONVERT});
+    const Outcome schemaForSqlite = run({.arguments = {"--schema", "s", "a.mdb", "out.sqlite"}, .program = builtProgram("kova-convert")});
     EXPECT_EQ(exitCode(schemaForSqlite), 2);
     EXPECT_NE(schemaForSqlite.err.find("--schema is for --to postgresql only"), std::string::npos) << schemaForSqlite.err;
     EXPECT_EQ(exitCode(convert({"a.mdb"})), 2);

@@ -4,6 +4,7 @@
 // is the same byte for byte in every case.
 
 #include "export_run.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,13 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::test::ScratchFolder;
 
 TerminalRun convertOnTerminal(const std::vector<std::string>& arguments)
 {
-    return onTerminal(KOVA_CONVERT, arguments);
+    return onTerminal(builtProgram("kova-convert"), arguments);
 }
 
 TEST(Progress, ShownOnATerminalOnlyAndErasedBeforeTheReport)
@@ -28,7 +30,7 @@ TEST(Progress, ShownOnATerminalOnlyAndErasedBeforeTheReport)
     const ScratchFolder folder;
     const std::string database = bigDatabase().string();
 
-    const Outcome piped = run({.arguments = {database, (folder / "piped.sqlite").string()}, .program = KOVA_CONVERT});
+    const Outcome piped = run({.arguments = {database, (folder / "piped.sqlite").string()}, .program = builtProgram("kova-convert")});
     ASSERT_EQ(exitCode(piped), 0) << piped.err;
     EXPECT_EQ(piped.err.find_first_of("\r\x1b"), std::string::npos) << "a line of progress into a file: " << piped.err;
     ASSERT_NE(piped.err.find("verified"), std::string::npos) << piped.err;

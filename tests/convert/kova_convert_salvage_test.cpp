@@ -6,6 +6,7 @@
 #include "damaged_files.h"
 #include "export_run.h"
 #include "sqlite_file.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::convert::test::SqliteFile;
 using kova::test::ScratchFolder;
@@ -26,7 +28,7 @@ const std::string kPointer = "kova-convert: the file may be damaged; --salvage r
 
 Outcome convert(const std::vector<std::string>& arguments)
 {
-    return run({.arguments = arguments, .program = KOVA_CONVERT});
+    return run({.arguments = arguments, .program = builtProgram("kova-convert")});
 }
 
 // The account of table `name` in a JSON report.

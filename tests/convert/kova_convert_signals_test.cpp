@@ -2,6 +2,7 @@
 // ends by it and leaves no file.
 
 #include "export_run.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::test::ScratchFolder;
 
@@ -20,7 +22,7 @@ TEST(Signals, SigintAndSigtermLeaveNoFile)
 {
     for (const int signal : {SIGINT, SIGTERM}) {
         const ScratchFolder folder, io;
-        const pid_t pid = start({.arguments = {bigDatabase().string(), (folder / "out.sqlite").string()}, .program = KOVA_CONVERT}, io);
+        const pid_t pid = start({.arguments = {bigDatabase().string(), (folder / "out.sqlite").string()}, .program = builtProgram("kova-convert")}, io);
         ASSERT_FALSE(endsBeforeWriting(pid, folder)) << strsignal(signal) << ": the conversion ended before the signal came";
         ::kill(pid, signal);
         const Outcome outcome = finish(pid, io);

@@ -5,6 +5,7 @@
 #include "export_run.h"
 #include "exported_records.h"
 #include "sqlite_file.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::convert::test::exportedRecords;
 using kova::convert::test::recordsWithoutRow;
@@ -30,7 +32,7 @@ const fs::path kReal = fs::path(KOVA_FIXTURES) / "real";
 
 Outcome convert(const std::vector<std::string>& arguments)
 {
-    return run({.arguments = arguments, .program = KOVA_CONVERT});
+    return run({.arguments = arguments, .program = builtProgram("kova-convert")});
 }
 
 // Every file but the protected ones (which need their passwords) converts with every table
@@ -72,7 +74,7 @@ TEST(RealFiles, ProtectedFilesArePrivateAndVerificationCanBeLeftOut)
         const fs::path target = folder / "out.sqlite";
         const Outcome outcome = run({.arguments = {"--password-stdin", (kReal / "protected" / file).string(), target.string()},
                                      .input = "password\n",
-                                     .program = KOVA_CONVERT});
+                                     .program = builtProgram("kova-convert")});
         ASSERT_EQ(exitCode(outcome), 0) << file << ' ' << outcome.err;
         EXPECT_NE(outcome.err.find("verified"), std::string::npos) << outcome.err;
         EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;

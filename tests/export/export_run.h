@@ -2,6 +2,7 @@
 // The real kova-export (or kova-list) run in a child process with its standard streams in a
 // scratch folder, under the limits a test sets; and the generated files the tests export.
 
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <sys/resource.h>
@@ -25,7 +26,7 @@ struct Command {
     std::string outputFile{}; // standard output into this file instead (/dev/full)
     rlim_t fileSize = 0;      // RLIMIT_FSIZE when not 0
     bool boundedCost = false; // RLIMIT_AS and RLIMIT_CPU, so that a regression fails instead of hanging
-    const char* program = KOVA_EXPORT;
+    const char* program = kova::test::builtProgram("kova-export");
 };
 
 struct Outcome {

@@ -4,6 +4,7 @@
 
 #include "export_run.h"
 #include "generated_file.h"
+#include "support/built_program.h"
 #include "support/limits.h"
 #include "support/scratch.h"
 
@@ -148,10 +149,11 @@ TEST(Terminal, ControlsInsideValuesAreEscapedAndRecordEndsStay)
     termios raw {};
     ::cfmakeraw(&raw);
     int terminal = -1;
+    const char* program = builtProgram("kova-export"); // before the fork: the child only calls exec
     const pid_t pid = ::forkpty(&terminal, nullptr, &raw, nullptr);
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::execl(KOVA_EXPORT, KOVA_EXPORT, file.path().c_str(), "T", static_cast<char*>(nullptr));
+        ::execl(program, program, file.path().c_str(), "T", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     std::string shown;
@@ -176,8 +178,8 @@ TEST(Terminal, ControlsInsideValuesAreEscapedAndRecordEndsStay)
 TEST(PasswordLine, ALineTooLongIsRefusedAtOnce)
 {
     const std::string longLine = std::string(1025, 'p') + "\n";
-    for (const char* program : {KOVA_EXPORT, KOVA_LIST}) {
-        const std::vector<std::string> arguments = program == std::string(KOVA_EXPORT)
+    for (const char* program : {builtProgram("kova-export"), builtProgram("kova-list")}) {
+        const std::vector<std::string> arguments = program == std::string(builtProgram("kova-export"))
                                                        ? std::vector<std::string>{"--password-stdin", kProtected, "Table1"}
                                                        : std::vector<std::string>{"--password-stdin", kProtected};
         for (const Command& given : {Command{.input = longLine}, Command{.inputFile = "/dev/zero"}}) {

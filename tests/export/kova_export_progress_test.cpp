@@ -4,6 +4,7 @@
 // go to the terminal. The records and the messages are the same byte for byte in every case.
 
 #include "export_run.h"
+#include "support/built_program.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::test::readFile;
 using kova::test::ScratchFolder;
@@ -47,7 +49,7 @@ TEST(Progress, ShownOnATerminalOnlyAndErasedAtTheEnd)
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"--output", file, database, "Big"});
         const auto started = std::chrono::steady_clock::now();
-        const TerminalRun terminal = onTerminal(KOVA_EXPORT, arguments);
+        const TerminalRun terminal = onTerminal(builtProgram("kova-export"), arguments);
         const std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - started;
         ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
         EXPECT_EQ(withoutProgress(terminal.err), "");
@@ -65,7 +67,7 @@ TEST(Progress, ShownOnATerminalOnlyAndErasedAtTheEnd)
     }
 
     // The records on the terminal too: no line of progress among them.
-    const TerminalRun together = onTerminal(KOVA_EXPORT, {"--limit", "200000", database, "Big"}, true);
+    const TerminalRun together = onTerminal(builtProgram("kova-export"), {"--limit", "200000", database, "Big"}, true);
     ASSERT_EQ(together.exitCode, 0);
     EXPECT_EQ(together.err.find("\x1b[K"), std::string::npos) << "a line of progress among the records";
     EXPECT_TRUE(together.err.starts_with("Id,Label,Notes\r\n")) << together.err.substr(0, 100);

@@ -5,6 +5,7 @@
 
 #include "exported_records.h"
 #include "generated_file.h"
+#include "support/built_program.h"
 #include "support/complex_keys.h"
 #include "support/fixtures.h"
 #include "support/scratch.h"
@@ -57,12 +58,12 @@ Outcome kovaExport(const std::vector<std::string>& arguments, const std::string&
     posix_spawn_file_actions_addopen(&actions, 1, stdoutFile.empty() ? out.c_str() : stdoutFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(KOVA_EXPORT)};
+    std::vector<char*> argv{const_cast<char*>(builtProgram("kova-export"))};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, KOVA_EXPORT, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, builtProgram("kova-export"), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("kova-export does not start");

@@ -3,6 +3,7 @@
 
 #include "app/form1.h"
 #include "platform/gui/message_box.h"
+#include "support/built_program.h"
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
@@ -21,6 +22,7 @@
 namespace kova::finder {
 namespace {
 
+using kova::test::builtProgram;
 using test::items;
 
 class FinderWindow : public ::testing::Test {
@@ -28,7 +30,7 @@ protected:
     FinderWindow()
     {
         form = std::make_unique<app::Form1>(QString(), messages, dialog);
-        form->interpreter = QStringLiteral(KOVA_CMD);
+        form->interpreter = QString::fromUtf8(builtProgram("kova-cmd"));
     }
     ~FinderWindow() override
     {
@@ -206,7 +208,7 @@ TEST_F(FinderWindow, FailuresAreToldAndLoseNothing)
     EXPECT_EQ(secondary().List1->count(), 2);
 
     // The batch cannot be written.
-    form->interpreter = QStringLiteral(KOVA_CMD);
+    form->interpreter = QString::fromUtf8(builtProgram("kova-cmd"));
     std::filesystem::remove(drive.root() / "KOVA_DIR.BAT");
     std::filesystem::create_directory(drive.root() / "KOVA_DIR.BAT");
     form->Command5->click();

@@ -2,6 +2,7 @@
 // and the command line.
 
 #include "export_run.h"
+#include "support/built_program.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 
 namespace {
 
+using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using Json = nlohmann::json;
 
@@ -20,7 +22,7 @@ const std::string kReal = std::string(KOVA_FIXTURES) + "/real/";
 // ran cleanly.
 Json schemaOf(const std::string& file)
 {
-    const Outcome outcome = run({.arguments = {kReal + file}, .program = KOVA_SCHEMA});
+    const Outcome outcome = run({.arguments = {kReal + file}, .program = builtProgram("kova-schema")});
     EXPECT_EQ(exitCode(outcome), 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     return Json::parse(outcome.out);
@@ -105,12 +107,12 @@ TEST(Queries, EveryKindWithItsStoredText)
 TEST(Databases, ProtectedFileOpensWithItsPasswordOnly)
 {
     const std::string file = kReal + "protected/mdbreader-password-V2003_with-password.mdb";
-    const Outcome refused = run({.arguments = {file}, .program = KOVA_SCHEMA});
+    const Outcome refused = run({.arguments = {file}, .program = builtProgram("kova-schema")});
     EXPECT_EQ(exitCode(refused), 1);
     EXPECT_NE(refused.err.find("kova-schema: "), std::string::npos);
     EXPECT_EQ(refused.out, "");
 
-    const Outcome opened = run({.arguments = {"--password-stdin", file}, .input = "password\n", .program = KOVA_SCHEMA});
+    const Outcome opened = run({.arguments = {"--password-stdin", file}, .input = "password\n", .program = builtProgram("kova-schema")});
     EXPECT_EQ(exitCode(opened), 0) << opened.err;
     EXPECT_FALSE(Json::parse(opened.out).at("tables").empty());
 }
@@ -119,7 +121,7 @@ TEST(Databases, OutputThatTakesNothingIsAFailure)
 {
     const Outcome outcome = run({.arguments = {kReal + "ace/mdbreader-V2016-withinsertedcol.accdb"},
                                  .outputFile = "/dev/full",
-                                 .program = KOVA_SCHEMA});
+                                 .program = builtProgram("kova-schema")});
     EXPECT_EQ(exitCode(outcome), 1);
     EXPECT_NE(outcome.err.find("Cannot write 'standard output'"), std::string::npos) << outcome.err;
 }
@@ -132,7 +134,7 @@ TEST(Usage, WrongCommandLinesAndMissingFiles)
     };
     for (const Case& c : {Case{{}, 2}, Case{{"a.mdb", "b.mdb"}, 2}, Case{{"--tables", "a.mdb"}, 2},
                           Case{{"/nonexistent/a.mdb"}, 1}, Case{{"--", "--password-stdin"}, 1}}) {
-        const Outcome outcome = run({.arguments = c.arguments, .program = KOVA_SCHEMA});
+        const Outcome outcome = run({.arguments = c.arguments, .program = builtProgram("kova-schema")});
         EXPECT_EQ(exitCode(outcome), c.exit) << testing::PrintToString(c.arguments) << outcome.err;
         EXPECT_EQ(outcome.out, "");
         EXPECT_FALSE(outcome.err.empty());

@@ -3,6 +3,7 @@
 // drive C, for the tests of the viewer's windows.
 
 #include "app/form1.h"
+#include "support/built_program.h"
 #include "support/recorders.h"
 #include "support/scratch_drive.h"
 
@@ -51,7 +52,7 @@ protected:
     QString kovaList(const QString& table, const QString& record)
     {
         QProcess list;
-        list.start(QStringLiteral(KOVA_LIST), {QString::fromStdString(path_.string()), table, record});
+        list.start(QString::fromUtf8(kova::test::builtProgram("kova-list")), {QString::fromStdString(path_.string()), table, record});
         list.waitForFinished(20000);
         QString out = QString::fromUtf8(list.readAllStandardOutput());
         out.chop(1);

@@ -1,4 +1,4 @@
-// Crafted files (bench/crafted) through the object model, as the table lister and the record
+// Crafted files (tools/makers) through the object model, as the table lister and the record
 // viewer use it: files whose catalog entries, definitions or long values are shared thousands of
 // times, listed and read whole in a child process whose CPU time is limited far above what linear
 // work takes.

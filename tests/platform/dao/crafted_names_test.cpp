@@ -1,4 +1,4 @@
-// Crafted files (bench/crafted) through the object model, as the table lister and the record
+// Crafted files (tools/makers) through the object model, as the table lister and the record
 // viewer use it: tables whose names differ only in case each show their own records.
 
 #include "crafted_files.h"

@@ -1,4 +1,4 @@
-// Crafted files (bench/crafted) whose reading would cost far more than they hold: thousands of
+// Crafted files (tools/makers) whose reading would cost far more than they hold: thousands of
 // tables with a calculated column whose properties lie on the catalog's last pages, behind a
 // catalog map that names every page; a 64 GB sparse file whose usage map names every page; and a
 // multi-value field whose flat table holds as many rows as its table has records.

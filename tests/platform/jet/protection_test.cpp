@@ -16,7 +16,7 @@
 namespace kova::jet::test {
 namespace {
 
-using bench::Protection;
+using makers::Protection;
 
 std::string openOutcome(const std::filesystem::path& path, const std::string& password)
 {
@@ -77,7 +77,7 @@ TEST(Protection, ProtectedCopiesDecodeToThePlainPages)
     for (const Scheme& s : schemes) {
         SCOPED_TRACE(s.name);
         const std::vector<std::uint8_t> plain = readFile(fixture(s.source));
-        std::vector<std::uint8_t> bytes = bench::protect(plain, s.protection, s.password);
+        std::vector<std::uint8_t> bytes = makers::protect(plain, s.protection, s.password);
         ScratchFile file(bytes);
         PageFile pages(file.path());
         readHeader(pages, s.password);
@@ -126,8 +126,8 @@ void put32At(std::vector<std::uint8_t>& info, std::size_t at, std::uint32_t v)
 TEST(Protection, DamagedEncryptionHeadersAreRefused)
 {
     const std::vector<std::uint8_t> plain = readFile(fixture("ace/jackcess-testV2007.accdb"));
-    const std::vector<std::uint8_t> agile = bench::protect(plain, {Protection::Agile, 9, 256, "SHA512", 100}, "pw");
-    const std::vector<std::uint8_t> rc4 = bench::protect(plain, {Protection::CryptoApi, 9, 128}, "pw");
+    const std::vector<std::uint8_t> agile = makers::protect(plain, {Protection::Agile, 9, 256, "SHA512", 100}, "pw");
+    const std::vector<std::uint8_t> rc4 = makers::protect(plain, {Protection::CryptoApi, 9, 128}, "pw");
     const std::string valid64 = "AAECAwQFBgcICQoLDA0ODw==";
     const std::string long64 = std::string(86, 'A') + "=="; // 64 bytes
     const struct {
@@ -181,9 +181,9 @@ TEST(Protection, DamagedEncryptionHeadersAreRefused)
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bytes = c.file;
-        std::vector<std::uint8_t> info = bench::encryptionInfo(bytes);
+        std::vector<std::uint8_t> info = makers::encryptionInfo(bytes);
         c.edit(info);
-        bench::setEncryptionInfo(bytes, info);
+        makers::setEncryptionInfo(bytes, info);
         ScratchFile file(bytes);
         const std::string outcome = openOutcome(file.path(), "pw");
         EXPECT_EQ(outcome.rfind(kindName(c.kind), 0), 0u) << c.name << ": " << outcome;

@@ -1,5 +1,5 @@
 // The salvage read of crafted files whose structures are shared many times over
-// (bench/crafted): each costs a salvage what it costs the normal read, in proportion to what it
+// (tools/makers): each costs a salvage what it costs the normal read, in proportion to what it
 // holds.
 
 #include "jet_test_support.h"
@@ -19,7 +19,7 @@ constexpr int kSlower = 10;
 constexpr int kSlower = 1;
 #endif
 
-// The crafted files whose structures are shared many times over (bench/crafted) cost a salvage
+// The crafted files whose structures are shared many times over (tools/makers) cost a salvage
 // read what they cost the normal read, in proportion to what they hold (records that all share
 // one memo, the costliest, under 1 s of CPU a MB): every table of each is read in a child
 // process whose CPU time and memory are limited above that.

@@ -1,4 +1,4 @@
-// Crafted files whose structures are shared by many tables or records (bench/crafted): a
+// Crafted files whose structures are shared by many tables or records (tools/makers): a
 // definition chain that fails, named by thousands of catalog entries, and one memo that all
 // records of a table point to. What the engine reads for them is bounded by the file's size:
 // each definition page is read once whatever comes of it, all definitions together read at

@@ -1,4 +1,5 @@
 #include "kova_cmd_run.h"
+#include "support/built_program.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -20,7 +21,7 @@ Result runKovaCmd(const ScratchDrive& drive, const std::vector<std::string>& arg
     const fs::path outPath = drive.work() / "stdout";
     const fs::path errPath = drive.work() / "stderr";
     fs::create_directories(cwd);
-    std::vector<std::string> words = {KOVA_CMD};
+    std::vector<std::string> words = {builtProgram("kova-cmd")};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)

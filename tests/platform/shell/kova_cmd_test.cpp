@@ -1,6 +1,7 @@
 // The real kova-cmd executable on the search batch as the program writes it.
 
 #include "platform/files/windows_path.h"
+#include "support/built_program.h"
 
 #include "kova_cmd_run.h"
 #include "listing_columns.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using kova::test::builtProgram;
 using kova::test::readListing;
 using kova::test::Result;
 using kova::test::runKovaCmd;
@@ -135,7 +137,7 @@ TEST(KovaCmd, AFolderThatCannotBeReadIsPassedOver)
 
     const Result result = runKovaCmd(drive, {"/C", "C:\\KOVA_DIR.BAT"}, asNobody);
     if (asNobody && result.status == 127)
-        GTEST_SKIP() << "user nobody cannot start " << KOVA_CMD;
+        GTEST_SKIP() << "user nobody cannot start " << builtProgram("kova-cmd");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readListing(readFile(c / "KOVA_DIR.DIR")).paths, (Paths{"C:\\A\\seen.mdb", "C:\\Z\\seen.mdb"}));
 }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kova::bench {
+namespace kova::makers {
 
 struct Protection {
     enum Kind { JetRc4, CryptoApi, Agile } kind = JetRc4;
@@ -35,4 +35,4 @@ std::vector<std::uint8_t> protect(std::vector<std::uint8_t> file, const Protecti
 void setEncryptionInfo(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& info);
 std::vector<std::uint8_t> encryptionInfo(const std::vector<std::uint8_t>& file);
 
-} // namespace kova::bench
+} // namespace kova::makers

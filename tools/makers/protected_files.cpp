@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace kova::bench {
+namespace kova::makers {
 namespace {
 
 using jet::ByteSpan;
@@ -217,4 +217,4 @@ std::vector<std::uint8_t> protect(std::vector<std::uint8_t> file, const Protecti
     return file;
 }
 
-} // namespace kova::bench
+} // namespace kova::makers
