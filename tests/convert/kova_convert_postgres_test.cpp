@@ -329,7 +329,7 @@ std::string convertWhile(std::vector<std::string> arguments, const std::vector<s
                          const std::string& mark, const std::string& input, const std::function<void(pid_t)>& whileRunning,
                          int& exitStatus)
 {
-    arguments.insert(arguments.begin(), {KOVA_CONVERT, "--to", "postgresql"});
+    arguments.insert(arguments.begin(), {builtProgram("kova-convert"), "--to", "postgresql"});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -345,7 +345,7 @@ std::string convertWhile(std::vector<std::string> arguments, const std::vector<s
         ::dup2(err[1], 2);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
-        ::execv(KOVA_CONVERT, argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
@@ -453,7 +453,7 @@ TEST(Password, FromStandardInput)
         arguments.insert(arguments.end(), {"--to", "postgresql", "--schema", c.schema, good, withPassword});
         if (c.passwordFile)
             ::setenv("PGPASSFILE", passwords.c_str(), 1);
-        const Outcome outcome = run({.arguments = arguments, .input = c.input, .program = KOVA_CONVERT});
+        const Outcome outcome = run({.arguments = arguments, .input = c.input, .program = builtProgram("kova-convert")});
         ::unsetenv("PGPASSFILE");
         EXPECT_EQ(exitCode(outcome), c.exitCode) << c.schema << ' ' << outcome.err;
         EXPECT_EQ(outcome.err.find("warning"), std::string::npos) << outcome.err;
@@ -463,7 +463,7 @@ TEST(Password, FromStandardInput)
                   (std::vector<PgRow>{{c.exitCode == 0 ? "1" : "0"}}))
             << c.schema;
     }
-    const Outcome sqlite = run({.arguments = {"--server-password-stdin", good, "out.sqlite"}, .program = KOVA_CONVERT});
+    const Outcome sqlite = run({.arguments = {"--server-password-stdin", good, "out.sqlite"}, .program = builtProgram("kova-convert")});
     EXPECT_EQ(exitCode(sqlite), 2);
     EXPECT_NE(sqlite.err.find("--server-password-stdin is for --to postgresql only"), std::string::npos) << sqlite.err;
 }
