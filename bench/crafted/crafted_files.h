@@ -38,10 +38,16 @@ enum class Kind {
     // The same, but every record's key and every flat row's key is 1: each record's field holds
     // every value of the flat table.
     SharedComplex,
+    // Tables "t1", "t2", ... over one definition (Id) on a third of the file, and relationships
+    // "r1", "r2", ... from each table to the next by Id (MSysRelationships) on the rest.
+    Relations,
+    // Tables "a" and "b" over one definition (Id) and a saved select query "joined" of both
+    // (a.Id) whose join holds a condition "a.Id = b.Id" for nearly each of its MSysQueries rows.
+    JoinConditions,
 };
 
 // Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse",
-// "complex", "shared-complex"); raises
+// "complex", "shared-complex", "relations", "join"); raises
 // std::invalid_argument.
 Kind kindNamed(const std::string& name);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace kova::convert {
 namespace {
@@ -100,13 +101,27 @@ std::optional<int> columnNamed(const Table& table, std::string_view name)
     return std::nullopt;
 }
 
-std::optional<int> tableNamed(const Plan& plan, std::string_view name)
-{
-    for (std::size_t i = 0; i < plan.tables.size(); ++i)
-        if (folded(plan.tables[i].sourceName) == folded(name))
-            return static_cast<int>(i);
-    return std::nullopt;
-}
+// The plan's tables of the database (no tables of elements) by their names there, without regard
+// to case as Access finds them: a relationship or a query names a table in one lookup, whatever
+// the number of tables.
+class TablesByName {
+public:
+    explicit TablesByName(const Plan& plan)
+    {
+        for (std::size_t i = 0; i < plan.tables.size(); ++i)
+            if (!plan.tables[i].elementsOf)
+                positions_.try_emplace(folded(plan.tables[i].sourceName), static_cast<int>(i));
+    }
+    // The position in Plan::tables of the table named `name`: the first of equal names.
+    std::optional<int> find(std::string_view name) const
+    {
+        const auto it = positions_.find(folded(name));
+        return it == positions_.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+
+private:
+    std::unordered_map<std::string, int> positions_;
+};
 
 void keepProperties(const dao::Properties& properties, const std::string& table, const std::string& field,
                     std::vector<KeptProperty>& kept)
@@ -350,12 +365,13 @@ void planElementTables(Names& tableNames, Plan& plan)
 // in their name space. Access's own queries behind forms and controls (hidden) are no views.
 void planViews(const dao::QueryDefs& queries, Names& tableNames, Dialect dialect, Plan& plan)
 {
-    const std::size_t userTables = plan.tables.size();
+    const TablesByName byName(plan);
     const TableLookup tables = [&](std::string_view name) -> std::optional<QueryTable> {
-        for (std::size_t i = 0; i < userTables; ++i)
-            if (!plan.tables[i].elementsOf && folded(plan.tables[i].sourceName) == folded(name))
-                return QueryTable{plan.tables[i].sourceName, plan.tables[i].name, &plan.tables[i]};
-        return std::nullopt;
+        const std::optional<int> i = byName.find(name);
+        if (!i)
+            return std::nullopt;
+        const Table& table = plan.tables[static_cast<std::size_t>(*i)];
+        return QueryTable{table.sourceName, table.name, &table};
     };
     for (const dao::QueryDef& query : queries.queries) {
         if (query.kind != dao::QueryKind::Select || query.hidden || !query.error.empty())
@@ -373,6 +389,7 @@ void planViews(const dao::QueryDefs& queries, Names& tableNames, Dialect dialect
 void planForeignKeys(dao::Database& database, Plan& plan)
 {
     const dao::Relations relations = database.relations();
+    const TablesByName byName(plan);
     if (!relations.error.empty())
         plan.notKept.push_back({"relationships", relations.error});
     for (const dao::Relation& relation : relations.relations) {
@@ -383,8 +400,8 @@ void planForeignKeys(dao::Database& database, Plan& plan)
             plan.notKept.push_back({what, relation.error});
             continue;
         }
-        const std::optional<int> parent = tableNamed(plan, relation.table);
-        const std::optional<int> child = tableNamed(plan, relation.foreignTable);
+        const std::optional<int> parent = byName.find(relation.table);
+        const std::optional<int> child = byName.find(relation.foreignTable);
         if (!parent || !child)
             continue; // a table left out of the conversion: nothing to refer to
         if (!relation.enforced) {
