@@ -505,6 +505,49 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
     return plan;
 }
 
+void SqlText::push_back(const SqlToken& token)
+{
+    bytes_ += static_cast<char>(token.kind);
+    std::size_t length = token.text.size();
+    do {
+        const auto group = static_cast<unsigned char>(length & 0x7F);
+        length >>= 7;
+        bytes_ += static_cast<char>(length != 0 ? group | 0x80 : group);
+    } while (length != 0);
+    bytes_ += token.text;
+}
+
+namespace {
+
+// The length of a token's text in `bytes` at `place` (after its kind), read in its 7-bit groups;
+// `place` moves past it. Only SqlText::push_back() writes the bytes: every token read is whole.
+std::size_t textLength(const std::string& bytes, std::size_t& place)
+{
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto group = static_cast<unsigned char>(bytes[place++]);
+        length |= static_cast<std::size_t>(group & 0x7F) << shift;
+        if ((group & 0x80) == 0)
+            return length;
+    }
+}
+
+} // namespace
+
+SqlToken SqlText::Iterator::operator*() const
+{
+    std::size_t place = place_ + 1;
+    const std::size_t length = textLength(*bytes_, place);
+    return {static_cast<SqlToken::Kind>((*bytes_)[place_]), bytes_->substr(place, length)};
+}
+
+SqlText::Iterator& SqlText::Iterator::operator++()
+{
+    std::size_t place = place_ + 1;
+    place_ = place + textLength(*bytes_, place);
+    return *this;
+}
+
 // The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
 std::string cutName(const std::string& name, std::size_t limit)
 {
