@@ -288,13 +288,9 @@ void SqliteTarget::addRecord(std::span<const StoredValue> record)
     sqlite3_reset(insert_);
 }
 
-std::int64_t SqliteTarget::count(const std::string& sql, const std::string& parameter)
+std::int64_t SqliteTarget::count(const std::string& sql)
 {
     sqlite3_stmt* statement = prepare(sql);
-    if (!parameter.empty() && sqlite3_bind_text64(statement, 1, parameter.data(), parameter.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        fail("binding a value");
-    }
     const int rc = sqlite3_step(statement);
     const std::int64_t result = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
     sqlite3_finalize(statement);

@@ -48,7 +48,7 @@ private:
     void execute(const std::string& sql);
     sqlite3_stmt* prepare(const std::string& sql);
     std::string reason() const;
-    std::int64_t count(const std::string& sql, const std::string& parameter = {});
+    std::int64_t count(const std::string& sql);
     void showBatchOf(const Table& table);
     std::vector<NotKept> brokenChecks(const Plan& plan);
     void rebuildBroken(const Plan& plan, const Table& table, std::vector<NotKept>& broken);
