@@ -458,6 +458,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
         }
     }
 
+    plan.tables.reserve(chosen.size());
     // Tables and indexes share one name space in SQLite, and in a PostgreSQL schema.
     Names tableNames(dialect, {kQueriesTable, kPropertiesTable});
     for (dao::TableDef* table : chosen) {
