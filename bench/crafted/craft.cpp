@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::cerr << "usage: kova-craft names|definitions|memo|calculated|tiny|sparse|complex|shared-complex|relations|join BYTES FILE\n";
+        std::cerr << "usage: kova-craft names|definitions|memo|calculated|tiny|sparse|complex|shared-complex|short-memo|jet3-tiny|alike|relations|join BYTES FILE\n";
         return 2;
     }
     try {

@@ -9,6 +9,7 @@
 #include "text_encoding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -176,15 +177,18 @@ void finish(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTab
     file.commit();
 }
 
-void writeNames(std::uint64_t pages, const std::filesystem::path& path)
+// Table `first` (3 records) and catalog entries named `name(i)` for i = 1, 2, ... that all name
+// its definition.
+template <typename NameOf>
+void writeNames(std::uint64_t pages, const std::filesystem::path& path, const std::string& first, const NameOf& name)
 {
     PageWriter file(path);
     file.allocate(3);
     DataPageWriter maps(file, 0);
     const std::uint32_t data = writeIdTable(file, maps, 1, 3);
-    std::vector<CatalogTable> tables{{"data", data, 0}};
+    std::vector<CatalogTable> tables{{first, data, 0}};
     for (std::uint64_t i = 1; i < pages * kCatalogRowsPerPage; ++i)
-        tables.push_back({"t" + std::to_string(i), data, 0});
+        tables.push_back({name(i), data, 0});
     finish(file, maps, tables);
 }
 
@@ -209,7 +213,10 @@ void writeBrokenDefinitions(std::uint64_t pages, const std::filesystem::path& pa
     finish(file, maps, tables);
 }
 
-void writeSharedMemo(std::uint64_t pages, const std::filesystem::path& path)
+// Table "memos" (Id, Note): the first record's memo of `characters` times `character`, and the
+// other records' memo headers all pointing to it, until the file has `pages` pages.
+void writeSharedMemo(std::uint64_t pages, const std::filesystem::path& path, std::size_t characters,
+                     char16_t character)
 {
     PageWriter file(path);
     file.allocate(3);
@@ -226,7 +233,7 @@ void writeSharedMemo(std::uint64_t pages, const std::filesystem::path& path)
     values[0].null = false;
     values[0].integer = 1;
     values[1].null = false;
-    values[1].text.assign(static_cast<std::size_t>(pages * jet4::kPageSize / 2), u'm');
+    values[1].text.assign(characters, character);
     std::vector<std::uint8_t> row = rows.encode(values, memos);
     memos[0].finish();
     // The other records are copies of the first, with their own Id: their memo headers all
@@ -445,6 +452,130 @@ void writeJoinConditions(std::uint64_t pages, const std::filesystem::path& path)
     file.commit();
 }
 
+// Jet 3 pages, 2 KB each, written straight into the file's bytes: the generator writes Jet 4.
+constexpr std::size_t kJet3PageSize = 2048;
+
+// A Jet 3 column descriptor: type, number, index among the variable columns, whether fixed,
+// offset in the fixed area, length.
+struct Jet3Column {
+    std::string name;
+    std::uint8_t type;
+    std::uint16_t number;
+    std::uint16_t varIndex;
+    bool fixed;
+    std::uint16_t fixedOffset;
+    std::uint16_t length;
+};
+
+// A single-page Jet 3 table definition of `columns`, without indexes, whose owned pages are in
+// the usage map row at `ownedMap` (a row pointer).
+void writeJet3Definition(std::uint8_t* page, const std::vector<Jet3Column>& columns, std::uint32_t ownedMap)
+{
+    page[0] = jet4::kDefinitionPage;
+    page[1] = 0x01;
+    page[2] = 'V';
+    page[3] = 'C';
+    page[0x14] = 'N';
+    const auto count = static_cast<std::uint16_t>(columns.size());
+    put16(&page[0x15], count);
+    put16(&page[0x17], static_cast<std::uint16_t>(std::count_if(columns.begin(), columns.end(),
+                                                                [](const Jet3Column& c) { return !c.fixed; })));
+    put16(&page[0x19], count);
+    put32(&page[0x23], ownedMap);
+    put32(&page[0x27], ownedMap);
+    std::size_t at = 0x2B;
+    for (const Jet3Column& c : columns) {
+        std::uint8_t* d = &page[at];
+        d[0] = c.type;
+        put16(&d[1], c.number);
+        put16(&d[3], c.varIndex);
+        put16(&d[9], 0x0409);
+        put16(&d[11], 1252);
+        d[13] = c.fixed ? 0x13 : 0x12;
+        put16(&d[14], c.fixedOffset);
+        put16(&d[16], c.length);
+        at += 18;
+    }
+    for (const Jet3Column& c : columns) {
+        page[at++] = static_cast<std::uint8_t>(c.name.size());
+        std::copy(c.name.begin(), c.name.end(), &page[at]);
+        at += c.name.size();
+    }
+    put16(&page[at], 0xFFFF);
+    put32(&page[0x08], static_cast<std::uint32_t>(at + 2));
+}
+
+// A Jet 3 data page of `owner` holding `rows`, packed from the page's end down.
+void writeJet3DataPage(std::uint8_t* page, std::uint32_t owner, const std::vector<std::vector<std::uint8_t>>& rows)
+{
+    page[0] = 0x01;
+    page[1] = 0x01;
+    put32(&page[4], owner);
+    put16(&page[8], static_cast<std::uint16_t>(rows.size()));
+    std::size_t end = kJet3PageSize;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        end -= rows[i].size();
+        std::copy(rows[i].begin(), rows[i].end(), &page[end]);
+        put16(&page[0x0A + 2 * i], static_cast<std::uint16_t>(end));
+    }
+    put16(&page[2], static_cast<std::uint16_t>(end - (0x0A + 2 * rows.size())));
+}
+
+// An inline usage map naming pages `first` to `last` - 1.
+std::vector<std::uint8_t> jet3Map(std::uint32_t first, std::uint32_t last)
+{
+    std::vector<std::uint8_t> map{0x00};
+    append32(map, 0);
+    map.resize(5 + (last + 7) / 8, 0);
+    for (std::uint32_t p = first; p < last; ++p)
+        map[5 + p / 8] |= static_cast<std::uint8_t>(1u << (p % 8));
+    return map;
+}
+
+// Page 0 a Jet 3 header without password, code page 1252; page 1 the definition of table
+// "data" (Id), whose one record is on page 4; page 2 the catalog's definition, whose Type and Id
+// are the same four bytes; page 3 the two tables' usage maps; the catalog's rows on the rest.
+void writeJet3Tiny(std::uint64_t pages, const std::filesystem::path& path)
+{
+    if (pages < 32 || pages > 0xFFFFFF)
+        throw std::invalid_argument("a Jet 3 crafted file takes 64 KB to 32 GB");
+    const auto count = static_cast<std::uint32_t>(pages);
+    std::vector<std::uint8_t> file(pages * kJet3PageSize, 0);
+    const auto page = [&](std::uint32_t n) { return &file[n * kJet3PageSize]; };
+
+    std::uint8_t* header = page(0);
+    header[1] = 0x01;
+    std::memcpy(&header[4], "Standard Jet DB", 16);
+    header[0x14] = 0x00;
+    put16(&header[0x3A], 0x0409);
+    put16(&header[0x3C], 1252);
+    const auto mask = headerKeystream();
+    for (std::size_t i = 0; i < 126; ++i)
+        header[0x18 + i] ^= mask[i];
+
+    writeJet3Definition(page(1), {{"Id", jet4::kLong, 0, 0, true, 0, 4}}, 3u << 8 | 1);
+    // Type and Id are read from the same bytes: 01 00 00 00 is Type 1 and Id 1.
+    writeJet3Definition(page(2),
+                        {{"Type", jet4::kInteger, 0, 0, true, 0, 2},
+                         {"Id", jet4::kLong, 1, 0, true, 0, 4},
+                         {"Flags", jet4::kLong, 2, 0, true, 4, 4},
+                         {"Name", jet4::kText, 3, 0, false, 0, 255}},
+                        3u << 8 | 0);
+    writeJet3DataPage(page(3), 0, {jet3Map(5, count), jet3Map(4, 5)});
+    writeJet3DataPage(page(4), 1, {{0x01, 0x01, 0x00, 0x00, 0x00, 0x01}});
+    // A row: the column count 2, the four bytes, the null mask (Type and Id present).
+    const std::vector<std::uint8_t> row{0x02, 0x01, 0x00, 0x00, 0x00, 0x03};
+    // With its slot a row takes 8 bytes: 254 fit after the page's 10-byte head.
+    const std::vector<std::vector<std::uint8_t>> rows((kJet3PageSize - 0x0A) / (row.size() + 2), row);
+    for (std::uint32_t p = 5; p < count; ++p)
+        writeJet3DataPage(page(p), 2, rows);
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
 void writeSparse(std::uint64_t pages, const std::filesystem::path& path)
 {
     if (pages > jet4::kMaxPages)
@@ -496,6 +627,12 @@ Kind kindNamed(const std::string& name)
         return Kind::Complex;
     if (name == "shared-complex")
         return Kind::SharedComplex;
+    if (name == "short-memo")
+        return Kind::SharedShortMemo;
+    if (name == "jet3-tiny")
+        return Kind::Jet3Tiny;
+    if (name == "alike")
+        return Kind::Alike;
     if (name == "relations")
         return Kind::Relations;
     if (name == "join")
@@ -508,11 +645,13 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
     const std::uint64_t pages = pagesFor(bytes);
     switch (kind) {
     case Kind::Names:
-        return writeNames(pages, file);
+        return writeNames(pages, file, "data", [](std::uint64_t i) { return "t" + std::to_string(i); });
+    case Kind::Alike:
+        return writeNames(pages, file, "T", [](std::uint64_t i) { return std::string(i % 2 ? "t" : "T"); });
     case Kind::BrokenDefinitions:
         return writeBrokenDefinitions(pages, file);
     case Kind::SharedMemo:
-        return writeSharedMemo(pages, file);
+        return writeSharedMemo(pages, file, static_cast<std::size_t>(pages * jet4::kPageSize / 2), u'm');
     case Kind::Calculated:
         return writeCalculated(pages, file);
     case Kind::Tiny:
@@ -523,6 +662,10 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
         return writeComplex(pages, file, false);
     case Kind::SharedComplex:
         return writeComplex(pages, file, true);
+    case Kind::SharedShortMemo:
+        return writeSharedMemo(pages, file, 64, u'\u4E2D');
+    case Kind::Jet3Tiny:
+        return writeJet3Tiny(bytes / kJet3PageSize, file);
     case Kind::Relations:
         return writeRelations(pages, file);
     case Kind::JoinConditions:
@@ -530,14 +673,14 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
     }
 }
 
-void writeCaseTwins(const std::filesystem::path& path)
+void writeCaseTwins(const std::filesystem::path& path, const std::string& second)
 {
     PageWriter file(path);
     file.allocate(3);
     DataPageWriter maps(file, 0);
     const std::uint32_t lower = writeIdTable(file, maps, 1, 2);
     const std::uint32_t upper = writeIdTable(file, maps, 101, 5);
-    finish(file, maps, {{"data", lower, 0}, {"DATA", upper, 0}});
+    finish(file, maps, {{"data", lower, 0}, {second, upper, 0}});
 }
 
 } // namespace kova::crafted

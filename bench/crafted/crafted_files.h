@@ -38,6 +38,17 @@ enum class Kind {
     // The same, but every record's key and every flat row's key is 1: each record's field holds
     // every value of the flat table.
     SharedComplex,
+    // Table "memos" (Id, Note) whose records all point to one memo of 64 characters (U+4E2D, three
+    // bytes each in UTF-8), on a page of its own: each record of 25 bytes stands for that value.
+    SharedShortMemo,
+    // A Jet 3 file (2 KB pages) whose catalog rows are as small as a row can be: 6 bytes, the
+    // catalog's definition reading Type and Id from the same four bytes (Type 1, Id 1), and no
+    // name; 254 a page, each naming one small table (1 record) whose
+    // definition is page 1.
+    Jet3Tiny,
+    // Table "T" (3 records) and catalog entries all named "T" or "t" in turn that name its
+    // definition, as many as the catalog's pages can hold: a conversion renames every one.
+    Alike,
     // Tables "t1", "t2", ... over one definition (Id) on a third of the file, and relationships
     // "r1", "r2", ... from each table to the next by Id (MSysRelationships) on the rest.
     Relations,
@@ -47,7 +58,7 @@ enum class Kind {
 };
 
 // Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse",
-// "complex", "shared-complex", "relations", "join"); raises
+// "complex", "shared-complex", "short-memo", "jet3-tiny", "alike", "relations", "join"); raises
 // std::invalid_argument.
 Kind kindNamed(const std::string& name);
 
@@ -56,7 +67,7 @@ Kind kindNamed(const std::string& name);
 void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& file);
 
 // Two tables whose names differ only in case: "data" with 2 records and "DATA" with 5, their Id
-// values 1, 2 and 101 .. 105.
-void writeCaseTwins(const std::filesystem::path& file);
+// values 1, 2 and 101 .. 105; or with `second` the second one's name ("data" again).
+void writeCaseTwins(const std::filesystem::path& file, const std::string& second = "DATA");
 
 } // namespace kova::crafted

@@ -121,7 +121,7 @@ struct ConvertAction::Job {
             dao::Database own(database);
             const convert::Plan plan = convert::planConversion(own, std::nullopt);
             DeferredFinish deferred(*target);
-            report = convert::convertDatabase(own, plan, deferred, true, [&](const Progress& progress) {
+            report = convert::convertDatabase(plan, deferred, true, [&](const Progress& progress) {
                 const std::lock_guard lock(mutex);
                 if (!place.started || place.table != progress.table)
                     place.tableName = plan.tables[progress.table].sourceName;

@@ -3,14 +3,19 @@
 //
 //   kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]
 //                [--quiet] [--salvage] DATABASE TARGET
-//   kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify]
-//                [--report FILE] [--quiet] [--salvage] DATABASE CONNECTION
+//   kova-convert --to postgresql [--schema NAME] [--password-stdin] [--server-password-stdin]
+//                [--tables NAME,...] [--no-verify] [--report FILE] [--quiet] [--salvage]
+//                DATABASE CONNECTION
 //
 // TARGET is a new file: an existing one is an error. The file is written beside TARGET and takes
 // its name only when complete and verified, so that a failure, a difference found when reading
 // back, or a signal leaves no file (convert/sqlite_target.h). CONNECTION is a libpq connection
 // string; the schema (by default the database file's name without its extension) is new, made in
 // one transaction that is committed only when complete and verified (convert/postgres_target.h).
+// The server's password comes from ~/.pgpass or PGPASSWORD as libpq reads them, or with
+// --server-password-stdin from a line of standard input (the second, after the database's, with
+// --password-stdin too). One inside CONNECTION, which every user of the machine can read in the
+// process list, is overwritten there before anything else is done, with a warning.
 // The report (per table the records written and verified, renames, what could not be kept) goes
 // to standard error, and with --report also into FILE as JSON. --tables takes a list of names as
 // app/command_line.h's splitNameList reads it. Exit status as every program's
@@ -34,6 +39,7 @@
 #include "app/salvage_report.h"
 #include "app/terminal_text.h"
 #include "convert/conversion.h"
+#include "convert/pg_connection.h"
 #include "convert/postgres_target.h"
 #include "convert/report_text.h"
 #include "convert/sqlite_target.h"
@@ -44,7 +50,9 @@
 #include "platform/dao/workspace.h"
 #include "platform/failure/failure.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -66,8 +74,9 @@ constexpr app::ProgramText kProgram{
     "kova-convert",
     "usage: kova-convert [--to sqlite] [--password-stdin] [--tables NAME,...] [--no-verify] [--report FILE]\n"
     "                    [--quiet] [--salvage] DATABASE TARGET\n"
-    "       kova-convert --to postgresql [--schema NAME] [--password-stdin] [--tables NAME,...] [--no-verify]\n"
-    "                    [--report FILE] [--quiet] [--salvage] DATABASE CONNECTION\n",
+    "       kova-convert --to postgresql [--schema NAME] [--password-stdin] [--server-password-stdin]\n"
+    "                    [--tables NAME,...] [--no-verify] [--report FILE] [--quiet] [--salvage]\n"
+    "                    DATABASE CONNECTION\n",
     "Converts every user table of the Access database DATABASE, its structure and its records, into\n"
     "the new SQLite file TARGET or a new schema of the PostgreSQL database of the libpq connection\n"
     "string CONNECTION, and verifies it by reading it back. A report goes to standard error.\n"
@@ -80,6 +89,10 @@ constexpr app::ProgramText kProgram{
     "  --no-verify        no reading back\n"
     "  --report FILE      the report also into FILE, as JSON\n"
     "  --password-stdin   the database password from the first line of standard input\n"
+    "  --server-password-stdin the PostgreSQL server's password from a line of standard input\n"
+    "                     (the second with --password-stdin); else libpq reads ~/.pgpass or\n"
+    "                     PGPASSWORD. A password in CONNECTION is seen by every user in the\n"
+    "                     process list\n"
     "  --quiet            no line of progress on standard error\n"
     "  --salvage          convert the records that can still be read from a damaged database, and\n"
     "                     say what was lost; exit status 0 when nothing was lost, 4 when something\n"
@@ -93,6 +106,8 @@ struct Options {
     bool postgres = false;
     std::optional<std::string> schema;
     bool passwordFromStdin = false;
+    bool serverPasswordFromStdin = false;
+    jet::SecretString serverPassword; // read from standard input after the command line
     bool verify = true;
     bool quiet = false;
     bool salvage = false;
@@ -106,7 +121,7 @@ struct Options {
 std::variant<Options, int> parse(int argc, char** argv)
 {
     const std::variant<app::CommandLine, int> read =
-        app::readCommandLine(argc, argv, kProgram, {"--no-verify", "--password-stdin", "--quiet", "--salvage"},
+        app::readCommandLine(argc, argv, kProgram, {"--no-verify", "--password-stdin", "--server-password-stdin", "--quiet", "--salvage"},
                              {"--to", "--schema", "--tables", "--report"});
     if (const int* status = std::get_if<int>(&read))
         return *status;
@@ -131,6 +146,8 @@ std::variant<Options, int> parse(int argc, char** argv)
             options.verify = false;
         } else if (name == "--password-stdin") {
             options.passwordFromStdin = true;
+        } else if (name == "--server-password-stdin") {
+            options.serverPasswordFromStdin = true;
         } else if (name == "--quiet") {
             options.quiet = true;
         } else if (name == "--salvage") {
@@ -144,6 +161,8 @@ std::variant<Options, int> parse(int argc, char** argv)
     options.target = line.operands[1];
     if (options.schema && !options.postgres)
         return app::usageError(kProgram, "--schema is for --to postgresql only");
+    if (options.serverPasswordFromStdin && !options.postgres)
+        return app::usageError(kProgram, "--server-password-stdin is for --to postgresql only");
     if (options.postgres && !options.schema)
         options.schema = std::filesystem::path(options.database).stem().string();
     if (!options.postgres && options.report && std::filesystem::absolute(*options.report).lexically_normal() == std::filesystem::absolute(options.target).lexically_normal())
@@ -213,10 +232,25 @@ void reportMismatches(const convert::Report& report, bool postgres)
                                      "no file was made\n");
 }
 
+// A password in the connection string shows in the process list (/proc/PID/cmdline) for the whole
+// run: its argument is overwritten in this process's memory, which the list reads, as other
+// database clients do, and a warning says where a password belongs.
+void hideServerPassword(int argc, char** argv, const Options& options)
+{
+    if (!options.postgres || !convert::holdsPassword(options.target))
+        return;
+    for (int i = 1; i < argc; ++i)
+        if (options.target == argv[i])
+            std::fill_n(argv[i], std::strlen(argv[i]), 'x');
+    std::cerr << "kova-convert: warning: the connection string holds a password, which every user of this machine "
+                 "can read in the process list; give it in ~/.pgpass, PGPASSWORD or with --server-password-stdin\n";
+}
+
 std::unique_ptr<convert::Target> newTarget(const Options& options, bool needsPassword)
 {
     if (options.postgres)
-        return std::make_unique<convert::PostgresTarget>(options.target, *options.schema);
+        return std::make_unique<convert::PostgresTarget>(options.target, *options.schema,
+                                                         options.serverPasswordFromStdin ? options.serverPassword.c_str() : nullptr);
     return std::make_unique<convert::SqliteTarget>(options.target, needsPassword);
 }
 
@@ -242,7 +276,7 @@ int convertSalvaged(const Options& options)
         const convert::TableResult& result = report.tables[t];
         // A table of elements reads its record's table again: that table's account says it.
         if (result.account && !plan.tables[t].elementsOf) {
-            dao::TableDef& table = salvage.design().tableDef(result.sourceName);
+            dao::TableDef& table = *plan.tables[t].definition;
             lost.table(table.name(), *result.account, salvage.recovered(salvage.indexOf(table)));
         }
     }
@@ -253,7 +287,7 @@ int convertSalvaged(const Options& options)
             chosen.insert(&salvage.design().tableDef(name));
     for (const convert::Table& table : plan.tables)
         if (!table.elementsOf)
-            planned.insert(&salvage.design().tableDef(table.sourceName));
+            planned.insert(table.definition);
     for (int i = 0; i < salvage.tableDefCount(); ++i) {
         dao::TableDef& table = salvage.tableDef(i);
         if (planned.contains(&table) || (options.tables ? !chosen.contains(&table) : (table.attributes() & dao::kSystemObject) != 0))
@@ -274,13 +308,16 @@ int convertSalvaged(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const std::variant<Options, int> parsed = parse(argc, argv);
+    std::variant<Options, int> parsed = parse(argc, argv);
     if (const int* status = std::get_if<int>(&parsed))
         return *status;
-    const Options* options = &std::get<Options>(parsed);
+    Options* options = &std::get<Options>(parsed);
+    hideServerPassword(argc, argv, *options);
     try {
         if (options->passwordFromStdin)
             dao::rememberPasswordLine(std::cin, options->database);
+        if (options->serverPasswordFromStdin)
+            options->serverPassword = dao::readPasswordLine(std::cin);
         if (options->salvage)
             return convertSalvaged(*options);
         std::shared_ptr<dao::Database> database = dao::DBEngine::workspace(0).openDatabase(options->database);
@@ -289,7 +326,7 @@ int main(int argc, char** argv)
         const std::unique_ptr<convert::Target> target = newTarget(*options, database->needsPassword());
         ConversionProgress progress(options->quiet, plan.tables.size());
         const convert::Report report = convert::convertDatabase(
-            *database, plan, *target, options->verify, [&progress](const convert::Progress& p) { return progress(p); });
+            plan, *target, options->verify, [&progress](const convert::Progress& p) { return progress(p); });
         progress.clear();
 
         std::cerr << convert::reportText(report, terminalSafe);
@@ -300,7 +337,7 @@ int main(int argc, char** argv)
             return app::kFailed;
         }
     } catch (const Failure& e) {
-        std::cerr << "kova-convert: " << terminalSafe(e.what()) << '\n';
+        std::cerr << "kova-convert: " << terminalSafe(e.message()) << '\n';
         if (const auto* error = dynamic_cast<const dao::DaoError*>(&e); error && error->damaged() && !options->salvage)
             std::cerr << "kova-convert: the file may be damaged; --salvage reads what can still be read\n";
         return app::kFailed;

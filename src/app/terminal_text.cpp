@@ -24,8 +24,8 @@ std::string escapeFor(std::string_view character, bool wellFormed)
     const auto lead = static_cast<unsigned char>(character[0]);
     if (!wellFormed || (lead < 0x20 && lead != '\t') || lead == 0x7F)
         appendHex(escape, "\\x", lead, 2);
-    else if (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0)
-        appendHex(escape, "\\u", static_cast<unsigned char>(character[1]), 4);
+    else if (const char32_t hidden = character.size() > 1 ? files::hiddenControl(character) : 0)
+        appendHex(escape, "\\u", hidden, 4);
     return escape;
 }
 

@@ -549,7 +549,8 @@ public:
             refuse("Len() is over something other than a text field");
         Expr e;
         e.type = Type::Number;
-        word(e.sql, "length");
+        // PostgreSQL's by its schema, as every built-in name (postgres_target.cpp's typeName).
+        word(e.sql, dialect_ == Dialect::Postgres ? "pg_catalog.length" : "length");
         word(e.sql, "(");
         append(e.sql, argument.sql);
         word(e.sql, ")");

@@ -74,7 +74,7 @@ void readingTable(const std::string& source, const Read& read)
     try {
         read();
     } catch (const dao::DaoError& e) {
-        throw dao::DaoError(e.number(), "table '" + source + "': " + e.what(), e.damaged());
+        throw dao::DaoError(e.number(), "table '" + source + "': " + e.message(), e.damaged());
     }
 }
 
@@ -82,27 +82,26 @@ void readingTable(const std::string& source, const Read& read)
 class Records {
 public:
     virtual ~Records() = default;
-    // The records of table `source`, for the share done.
-    virtual std::int64_t count(const std::string& source) = 0;
-    // Hands every record of table `source` on to `take`; gives the salvage's account, if any.
-    virtual std::optional<jet::TableAccount> read(const std::string& source,
+    // The records of the table of `source` (Table::definition), for the share done.
+    virtual std::int64_t count(const Table& source) = 0;
+    // Hands every record of the table of `source` on to `take`; gives the salvage's account, if any.
+    virtual std::optional<jet::TableAccount> read(const Table& source,
                                                   const std::function<void(std::vector<dao::Variant>&)>& take) = 0;
 };
 
 class NormalRecords : public Records {
 public:
-    explicit NormalRecords(dao::Database& database) : database_(database) {}
-    std::int64_t count(const std::string& source) override
+    std::int64_t count(const Table& source) override
     {
         std::int64_t total = 0;
-        readingTable(source, [&] { total = database_.tableDef(source).openRecordset()->recordCount(); });
+        readingTable(source.sourceName, [&] { total = source.definition->openRecordset()->recordCount(); });
         return total;
     }
-    std::optional<jet::TableAccount> read(const std::string& source,
+    std::optional<jet::TableAccount> read(const Table& source,
                                           const std::function<void(std::vector<dao::Variant>&)>& take) override
     {
-        readingTable(source, [&] {
-            const std::unique_ptr<dao::Recordset> records = database_.tableDef(source).openRecordset();
+        readingTable(source.sourceName, [&] {
+            const std::unique_ptr<dao::Recordset> records = source.definition->openRecordset();
             records->readRecords(0, [&](std::vector<dao::Variant>& values) {
                 take(values);
                 return true;
@@ -110,29 +109,26 @@ public:
         });
         return std::nullopt;
     }
-
-private:
-    dao::Database& database_;
 };
 
 class SalvagedRecords : public Records {
 public:
     explicit SalvagedRecords(dao::SalvageDatabase& database) : database_(database) {}
     // The count the definition holds, where the normal read can still give it; else none.
-    std::int64_t count(const std::string& source) override
+    std::int64_t count(const Table& source) override
     {
         try {
-            return database_.design().tableDef(source).openRecordset()->recordCount();
+            return source.definition->openRecordset()->recordCount();
         } catch (const dao::DaoError&) {
             return 0;
         }
     }
-    std::optional<jet::TableAccount> read(const std::string& source,
+    std::optional<jet::TableAccount> read(const Table& source,
                                           const std::function<void(std::vector<dao::Variant>&)>& take) override
     {
         std::optional<jet::TableAccount> account;
-        readingTable(source, [&] {
-            account = database_.readRecords(database_.indexOf(database_.design().tableDef(source)), take);
+        readingTable(source.sourceName, [&] {
+            account = database_.readRecords(database_.indexOf(*source.definition), take);
         });
         return account;
     }
@@ -145,7 +141,7 @@ std::int64_t countRecords(Records& records, const Plan& plan)
 {
     std::int64_t total = 0;
     for (const Table& table : plan.tables)
-        total += records.count(sourceOf(plan, table).sourceName);
+        total += records.count(sourceOf(plan, table));
     return total;
 }
 
@@ -246,7 +242,7 @@ Report convert(Records& records, const Plan& plan, Target& target, bool verify, 
         tracker.beginTable(t);
         target.beginRecords(table);
         RecordMaker maker(plan, table);
-        const std::string& source = sourceOf(plan, table).sourceName;
+        const Table& source = sourceOf(plan, table);
         std::int64_t position = 0;
         result.account = records.read(source, [&](std::vector<dao::Variant>& values) {
             maker.make(values, ++position, [&](std::span<const StoredValue> stored) {
@@ -293,10 +289,9 @@ bool Report::verified() const
     return std::all_of(tables.begin(), tables.end(), [](const TableResult& table) { return table.matches; });
 }
 
-Report convertDatabase(dao::Database& database, const Plan& plan, Target& target, bool verify,
-                       const ProgressListener& progress)
+Report convertDatabase(const Plan& plan, Target& target, bool verify, const ProgressListener& progress)
 {
-    NormalRecords records(database);
+    NormalRecords records;
     return convert(records, plan, target, verify, progress);
 }
 

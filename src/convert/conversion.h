@@ -63,12 +63,11 @@ public:
     Cancelled() : std::runtime_error("the conversion was cancelled") {}
 };
 
-// Converts `database` as `plan` says into `target`. With `verify`, reads every table back; the
-// target is finished (takes its name) only when all of them match. Returns the report either
-// way. Raises Cancelled when `progress` says to stop, dao::DaoError when a record cannot be read from the database, files::FileError
+// Converts the database of `plan` (planConversion's, whose tables it reads) as `plan` says into
+// `target`. With `verify`, reads every table back; the target is finished (takes its name) only
+// when all of them match. Returns the report either way. Raises Cancelled when `progress` says to stop, dao::DaoError when a record cannot be read from the database, files::FileError
 // when the target refuses something; the target then leaves nothing behind.
-Report convertDatabase(dao::Database& database, const Plan& plan, Target& target, bool verify,
-                       const ProgressListener& progress = {});
+Report convertDatabase(const Plan& plan, Target& target, bool verify, const ProgressListener& progress = {});
 
 // Converts as convertDatabase does, with the records that a salvage read finds in each table
 // (dao/salvage_database.h) in place of the normal read, `plan` made from database.design(); the

@@ -1,13 +1,13 @@
 #include "convert/conversion_plan.h"
 
 #include "convert/access_expression.h"
+#include "convert/free_names.h"
 #include "platform/dao/dao_error.h"
 #include "platform/dao/field_type.h"
 #include "platform/dao/recordset.h"
 #include "platform/dao/table_def.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 
 namespace kova::convert {
@@ -21,55 +21,52 @@ std::string folded(std::string_view name)
     return key;
 }
 
+constexpr const char* kNoZeroCharacter = "names in the target cannot hold a zero character";
+
 // Names already taken in one name space of the target, compared as the target compares
 // identifiers: without regard to the case of ASCII letters.
 class Names {
 public:
-    explicit Names(Dialect dialect, std::vector<std::string> reserved = {}) : dialect_(dialect)
+    explicit Names(Dialect dialect, std::vector<std::string> reserved = {})
+        : dialect_(dialect), taken_(dialect == Dialect::Postgres ? kPostgresNameBytes : 0, true)
     {
         for (const std::string& name : reserved)
-            taken_.insert(folded(name));
+            taken_.insert(name);
     }
 
-    // `name`, or when it is taken `name_2`, `name_3`, ...; a name that SQLite keeps for itself
-    // (sqlite_...) becomes `_name`, one too long for PostgreSQL is cut. A rename goes into
-    // `renames`.
+    // `name`, or when it is taken `name_2`, `name_3`, ...; a zero character (which neither
+    // target's names hold) becomes `_`, a name that SQLite keeps for itself (sqlite_...) becomes
+    // `_name`, one too long for PostgreSQL is cut. A rename goes into `renames`.
     std::string claim(const std::string& name, const std::string& what, std::vector<Rename>& renames)
     {
-        if (dialect_ == Dialect::Sqlite && folded(name).starts_with("sqlite_"))
-            return renamed(name, '_' + name, what, "names starting with sqlite_ are kept by SQLite for itself", renames);
-        if (dialect_ == Dialect::Postgres && name.size() > kPostgresNameBytes)
-            return renamed(name, name, what, "PostgreSQL keeps names of at most 63 bytes", renames);
-        if (taken_.contains(folded(name)))
-            return renamed(name, name + "_2", what, "equal without regard to case to a name already used in the target", renames);
-        taken_.insert(folded(name));
-        return name;
+        std::string first = name;
+        std::string reason;
+        if (name.find('\0') != std::string::npos) {
+            std::replace(first.begin(), first.end(), '\0', '_');
+            reason = kNoZeroCharacter;
+        }
+        if (dialect_ == Dialect::Sqlite && folded(first).starts_with("sqlite_")) {
+            first.insert(first.begin(), '_');
+            if (reason.empty())
+                reason = "names starting with sqlite_ are kept by SQLite for itself";
+        } else if (dialect_ == Dialect::Postgres && first.size() > kPostgresNameBytes && reason.empty()) {
+            reason = "PostgreSQL keeps names of at most 63 bytes";
+        }
+        if (reason.empty() && taken_.contains(name)) {
+            first = name + "_2";
+            reason = "equal without regard to case to a name already used in the target";
+        }
+        const std::string claimed = taken_.claim(first);
+        if (!reason.empty())
+            renames.push_back({what, name, claimed, reason});
+        return claimed;
     }
 
     Dialect dialect() const { return dialect_; }
 
 private:
-    // The first free name of `first`, `first_2`, `first_3`, ..., each within the target's limit.
-    std::string renamed(const std::string& name, const std::string& first, const std::string& what,
-                        const std::string& reason, std::vector<Rename>& renames)
-    {
-        std::string candidate = fitted(first, "");
-        for (int n = 2; taken_.contains(folded(candidate)); ++n)
-            candidate = fitted(first, '_' + std::to_string(n));
-        taken_.insert(folded(candidate));
-        renames.push_back({what, name, candidate, reason});
-        return candidate;
-    }
-
-    std::string fitted(const std::string& stem, const std::string& suffix) const
-    {
-        if (dialect_ != Dialect::Postgres)
-            return stem + suffix;
-        return cutName(stem, kPostgresNameBytes - suffix.size()) + suffix;
-    }
-
     Dialect dialect_;
-    std::set<std::string> taken_;
+    FreeNames taken_;
 };
 
 Storage storageOf(int type)
@@ -216,6 +213,7 @@ Table planTable(dao::TableDef& definition, const std::string& name, Names& names
     Table table;
     table.sourceName = definition.name();
     table.name = name;
+    table.definition = &definition;
     const dao::TableDesign design = definition.design();
     Names columnNames(dialect);
     for (const dao::FieldDesign& field : design.fields) {
@@ -410,6 +408,10 @@ void planForeignKeys(dao::Database& database, Plan& plan)
         }
         ForeignKey key;
         key.name = relation.name;
+        if (key.name.find('\0') != std::string::npos) {
+            std::replace(key.name.begin(), key.name.end(), '\0', '_');
+            plan.renames.push_back({"relationship", relation.name, key.name, kNoZeroCharacter});
+        }
         key.parentTable = *parent;
         key.cascadeUpdates = relation.cascadeUpdates;
         key.cascadeDeletes = relation.cascadeDeletes;
@@ -474,7 +476,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
             try {
                 table->fields();
             } catch (const dao::DaoError& e) {
-                plan.notKept.push_back({"table " + table->name(), std::string("its definition cannot be read: ") + e.what()});
+                plan.notKept.push_back({"table " + table->name(), "its definition cannot be read: " + e.message()});
                 continue;
             }
         }
@@ -484,7 +486,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
             try {
                 table->openRecordset();
             } catch (const dao::DaoError& e) {
-                plan.notKept.push_back({"linked table " + table->name(), e.what()});
+                plan.notKept.push_back({"linked table " + table->name(), e.message()});
                 continue;
             }
         }
@@ -547,17 +549,6 @@ SqlText::Iterator& SqlText::Iterator::operator++()
     std::size_t place = place_ + 1;
     place_ = place + textLength(*bytes_, place);
     return *this;
-}
-
-// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
-std::string cutName(const std::string& name, std::size_t limit)
-{
-    if (name.size() <= limit)
-        return name;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
-        --end;
-    return name.substr(0, end);
 }
 
 } // namespace kova::convert

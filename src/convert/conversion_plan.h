@@ -120,6 +120,9 @@ struct ElementsOf {
 struct Table {
     std::string name;       // in the target
     std::string sourceName; // in the database; for a table of elements "table.field", for the report
+    // The database's table whose records these are, found by its place and not its name, which a
+    // crafted catalog may give to several tables; none for a table of elements.
+    dao::TableDef* definition = nullptr;
     std::vector<Column> columns;   // in Access's order
     std::vector<int> primaryKey;   // column positions in key order; empty without one
     std::vector<bool> primaryKeyDescending;
@@ -174,9 +177,6 @@ struct Plan {
 
 // PostgreSQL cuts longer names to this many bytes (NAMEDATALEN - 1).
 inline constexpr std::size_t kPostgresNameBytes = 63;
-
-// The first bytes of `name` up to `limit`, not cutting a UTF-8 character in two.
-std::string cutName(const std::string& name, std::size_t limit);
 
 // The tables that the target keeps for the database's saved queries and kept properties.
 inline constexpr const char* kQueriesTable = "access_queries";

@@ -92,7 +92,19 @@ std::string lastServerMessage(pg_conn* connection)
     return oneLine(PQerrorMessage(connection));
 }
 
-PgConnection::PgConnection(const std::string& connectionString)
+bool holdsPassword(const std::string& connectionString)
+{
+    PQconninfoOption* options = PQconninfoParse(connectionString.c_str(), nullptr);
+    if (options == nullptr)
+        return mentionsPassword(connectionString);
+    bool holds = false;
+    for (const PQconninfoOption* option = options; option->keyword != nullptr; ++option)
+        holds = holds || (std::string_view(option->keyword) == "password" && option->val != nullptr && *option->val != '\0');
+    PQconninfoFree(options);
+    return holds;
+}
+
+PgConnection::PgConnection(const std::string& connectionString, const char* password)
 {
     char* parseError = nullptr;
     PQconninfoOption* options = PQconninfoParse(connectionString.c_str(), &parseError);
@@ -107,8 +119,8 @@ PgConnection::PgConnection(const std::string& connectionString)
     PQconninfoFree(options);
 
     // The string is read as the first parameter, and what follows it overrides what it says.
-    const char* keywords[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
-    const char* values[] = {connectionString.c_str(), "UTF8", "kova", nullptr};
+    const char* keywords[] = {"dbname", "client_encoding", "fallback_application_name", password ? "password" : nullptr, nullptr};
+    const char* values[] = {connectionString.c_str(), "UTF8", "kova", password, nullptr};
     connection_ = PQconnectdbParams(keywords, values, 1);
     if (connection_ == nullptr)
         throw PostgresError("Cannot connect to PostgreSQL: out of memory");

@@ -20,9 +20,10 @@ using PgRow = std::vector<PgValue>;
 class PgConnection {
 public:
     // Connects with a libpq connection string ("host=/run/postgresql dbname=x" or
-    // "postgresql:///x?host=/run/postgresql"); the password, when needed, comes from the string,
-    // ~/.pgpass or PGPASSWORD as libpq reads them. The session's client encoding is UTF-8.
-    explicit PgConnection(const std::string& connectionString);
+    // "postgresql:///x?host=/run/postgresql"); the password, when needed, is `password` when
+    // given, else it comes from the string, ~/.pgpass or PGPASSWORD as libpq reads them. The
+    // session's client encoding is UTF-8.
+    explicit PgConnection(const std::string& connectionString, const char* password = nullptr);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -44,6 +45,10 @@ public:
 private:
     pg_conn* connection_ = nullptr;
 };
+
+// True when the libpq connection string names a password: password=... in its keyword form, or
+// the user:password@ of a URI (or, not read by libpq, a string that mentions a password).
+bool holdsPassword(const std::string& connectionString);
 
 // The server's message for the last failure on `connection`, on one line.
 std::string lastServerMessage(pg_conn* connection);

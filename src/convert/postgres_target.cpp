@@ -12,7 +12,6 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <set>
 
 namespace kova::convert {
 namespace {
@@ -21,19 +20,6 @@ using Kind = PostgresTarget::ColumnKind;
 
 // COPY data is sent in pieces of about this size.
 constexpr std::size_t kCopyPiece = 256 * 1024;
-
-// `wanted` within PostgreSQL's limit, or when that is in `taken`, `wanted_2`, `wanted_3`, ...;
-// the name given is added to `taken`.
-std::string claimName(std::set<std::string>& taken, const std::string& wanted)
-{
-    std::string name = cutName(wanted, kPostgresNameBytes);
-    for (int n = 2; taken.contains(name); ++n) {
-        const std::string suffix = '_' + std::to_string(n);
-        name = cutName(wanted, kPostgresNameBytes - suffix.size()) + suffix;
-    }
-    taken.insert(name);
-    return name;
-}
 
 Kind kindOf(const Column& column)
 {
@@ -63,29 +49,36 @@ Kind kindOf(const Column& column)
     return Kind::Text;
 }
 
+// Every type and function that the converter's SQL names is PostgreSQL's built-in one named by
+// its schema, pg_catalog: the search path puts the new schema first (for the names of its tables
+// in defaults, checks and views), and every table made there brings a row type of its own name,
+// so that after a table named text an unqualified `text` would be that table's row type.
+constexpr const char* kText = "pg_catalog.text";
+constexpr const char* kBytea = "pg_catalog.bytea";
+
 std::string typeName(const Column& column, Kind kind)
 {
     switch (kind) {
-    case Kind::Boolean: return "boolean";
-    case Kind::SmallInt: return "smallint";
-    case Kind::Integer: return "integer";
-    case Kind::BigInt: return "bigint";
-    case Kind::Real: return "real";
-    case Kind::Double: return "double precision";
+    case Kind::Boolean: return "pg_catalog.bool";
+    case Kind::SmallInt: return "pg_catalog.int2";
+    case Kind::Integer: return "pg_catalog.int4";
+    case Kind::BigInt: return "pg_catalog.int8";
+    case Kind::Real: return "pg_catalog.float4";
+    case Kind::Double: return "pg_catalog.float8";
     case Kind::Numeric:
         if (column.type == dao::kCurrency)
-            return "numeric(19,4)";
+            return "pg_catalog.numeric(19,4)";
         // PostgreSQL's limits on a precision: 1 to 1000, the scale at most the precision.
         if (column.precision >= 1 && column.precision <= 1000 && column.scale >= 0 && column.scale <= column.precision)
-            return "numeric(" + std::to_string(column.precision) + ',' + std::to_string(column.scale) + ')';
-        return "numeric";
-    case Kind::Timestamp: return "timestamp";
-    case Kind::Text: return "text";
-    case Kind::Uuid: return "uuid";
-    case Kind::Bytea: return "bytea";
-    case Kind::Json: return "json";
+            return "pg_catalog.numeric(" + std::to_string(column.precision) + ',' + std::to_string(column.scale) + ')';
+        return "pg_catalog.numeric";
+    case Kind::Timestamp: return "pg_catalog.timestamp";
+    case Kind::Text: return kText;
+    case Kind::Uuid: return "pg_catalog.uuid";
+    case Kind::Bytea: case Kind::TextBytes: return kBytea;
+    case Kind::Json: return "pg_catalog.json";
     }
-    return "text";
+    return kText;
 }
 
 bool digits(std::string_view text, std::size_t from, std::size_t count)
@@ -158,7 +151,8 @@ Fit fieldText(Kind kind, const StoredValue& value, std::string& scratch, std::st
         field = value.bytes;
         return Fit::Yes;
     case Kind::Bytea:
-        if (value.kind != K::Blob)
+    case Kind::TextBytes:
+        if (value.kind != (kind == Kind::Bytea ? K::Blob : K::Text))
             return Fit::WrongKind;
         scratch = "\\x";
         exporting::appendHex(scratch, {reinterpret_cast<const std::uint8_t*>(value.bytes.data()), value.bytes.size()});
@@ -256,6 +250,7 @@ void readValue(Kind kind, std::string_view text, StoredValue& out)
         }
         return;
     case Kind::Bytea:
+    case Kind::TextBytes:
         // \x and two hex digits a byte, as bytea_output 'hex' writes it.
         if (text.starts_with("\\x") && text.size() % 2 == 0) {
             const auto digit = [](char c) {
@@ -269,7 +264,7 @@ void readValue(Kind kind, std::string_view text, StoredValue& out)
                     return;
                 out.own += static_cast<char>(high * 16 + low);
             }
-            out.kind = K::Blob;
+            out.kind = kind == Kind::Bytea ? K::Blob : K::Text;
             out.bytes = out.own;
         }
         return;
@@ -317,7 +312,8 @@ constexpr std::int64_t kOtherLocks = 64;
 
 } // namespace
 
-PostgresTarget::PostgresTarget(const std::string& connection, const std::string& schema) : schema_(schema)
+PostgresTarget::PostgresTarget(const std::string& connection, const std::string& schema, const char* password)
+    : schema_(schema)
 {
     if (schema.empty())
         throw PostgresError("The schema's name is empty");
@@ -325,7 +321,7 @@ PostgresTarget::PostgresTarget(const std::string& connection, const std::string&
         throw PostgresError("The schema name \"" + schema + "\" is longer than the 63 bytes of a PostgreSQL name; give a shorter one with --schema");
     if (schema.find('\0') != std::string::npos)
         throw PostgresError("The schema name holds a NUL character, which PostgreSQL names cannot");
-    connection_ = std::make_unique<PgConnection>(connection);
+    connection_ = std::make_unique<PgConnection>(connection, password);
     // Values come back in the forms readValue reads: ISO dates, floats in digits that read back
     // to the same number (the shortest ones; servers before version 12 give enough of them only
     // with 3 more digits asked for), bytea as hex.
@@ -411,7 +407,9 @@ void PostgresTarget::createTables(const Plan& plan)
     checkLocks(plan);
     // The primary keys' names are those of their indexes, which share the schema's name space
     // with the tables, the other indexes and the views.
-    std::set<std::string> relations{kQueriesTable, kPropertiesTable};
+    FreeNames relations(kPostgresNameBytes, false);
+    relations.insert(kQueriesTable);
+    relations.insert(kPropertiesTable);
     for (const Table& table : plan.tables) {
         relations.insert(table.name);
         for (const Index& index : table.indexes)
@@ -420,7 +418,7 @@ void PostgresTarget::createTables(const Plan& plan)
     for (const View& view : plan.views)
         relations.insert(view.name);
 
-    constraintNames_.assign(plan.tables.size(), {});
+    constraintNames_.assign(plan.tables.size(), FreeNames(kPostgresNameBytes, false));
     for (std::size_t t = 0; t < plan.tables.size(); ++t) {
         const Table& table = plan.tables[t];
         if (table.columns.empty()) // Access cannot make a table without fields either
@@ -435,7 +433,7 @@ void PostgresTarget::createTables(const Plan& plan)
                 statement += " NOT NULL";
         }
         if (!table.primaryKey.empty()) {
-            const std::string name = claimName(relations, table.name + "_pkey");
+            const std::string name = relations.claim(table.name + "_pkey");
             constraintNames_[t].insert(name);
             statement += ", CONSTRAINT " + quoted(name) + " PRIMARY KEY (" +
                          columnList([&](const std::string& n) { return quoted(n); }, table, table.primaryKey) + ')';
@@ -488,12 +486,35 @@ bool PostgresTarget::retype(std::size_t column, const StoredValue& value)
     copy_->finish();
     copy_.reset();
     connection_->execute("ALTER TABLE " + qualified(table_->name) + " ALTER COLUMN " + quoted(target.name) + " TYPE " +
-                         (kind == ColumnKind::Text ? "text" : "bytea") + " USING NULL");
+                         (kind == ColumnKind::Text ? kText : kBytea) + " USING NULL");
     kinds_[column] = kind;
     retyped_[table_->name].emplace_back(static_cast<int>(column), kind);
     notKept_.push_back({"type of field " + target.sourceName + " of table " + table_->sourceName,
                         std::string("its values are ") + (kind == ColumnKind::Text ? "text" : "binary data") +
                             ", which its type does not hold: the column is " + (kind == ColumnKind::Text ? "text" : "bytea")});
+    startCopy();
+    return true;
+}
+
+// A text column one of whose values holds a zero character, which PostgreSQL text cannot hold,
+// becomes bytea of every value's UTF-8 bytes, the values before it converted by the server: each
+// text is kept exactly, and reads back as the same text. Reported.
+bool PostgresTarget::keepAsBytes(std::size_t column)
+{
+    if (kinds_[column] != ColumnKind::Text)
+        return false;
+    const Column& target = table_->columns[column];
+    copy_->write(buffer_);
+    buffer_.clear();
+    copy_->finish();
+    copy_.reset();
+    connection_->execute("ALTER TABLE " + qualified(table_->name) + " ALTER COLUMN " + quoted(target.name) + " TYPE " + kBytea +
+                         " USING pg_catalog.convert_to(" + quoted(target.name) + ", 'UTF8')");
+    kinds_[column] = ColumnKind::TextBytes;
+    retyped_[table_->name].emplace_back(static_cast<int>(column), ColumnKind::TextBytes);
+    notKept_.push_back({"type of field " + target.sourceName + " of table " + table_->sourceName,
+                        "a text holds a zero character, which PostgreSQL text cannot hold: the column is bytea, "
+                        "each text as its UTF-8 bytes"});
     startCopy();
     return true;
 }
@@ -508,7 +529,7 @@ void PostgresTarget::addRecord(std::span<const StoredValue> record)
             continue;
         std::string_view text;
         Fit fit = fieldText(kinds_[i], value, texts_[i], text);
-        if (fit == Fit::WrongKind && retype(i, value))
+        if ((fit == Fit::WrongKind && retype(i, value)) || (fit == Fit::Nul && keepAsBytes(i)))
             fit = fieldText(kinds_[i], value, texts_[i], text);
         if (fit != Fit::Yes) {
             const Column& column = table_->columns[i];
@@ -570,7 +591,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
                     return std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) + " ON " +
                            qualified(table.name) + " (" + columnList(quote, table, index.columns, index.descending) + ')';
                 }))
-                notKept.push_back({"index " + index.name, failure->what()});
+                notKept.push_back({"index " + index.name, failure->message()});
 
     for (const Table& table : plan.tables)
         for (const Column& column : table.columns)
@@ -580,18 +601,18 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
                                " SET DEFAULT " + sql(column.defaultValue);
                     }))
                     notKept.push_back({"default value of field " + column.sourceName + " of table " + table.sourceName,
-                                       failure->what()});
+                                       failure->message()});
 
     for (std::size_t t = 0; t < plan.tables.size(); ++t) {
         const Table& table = plan.tables[t];
         for (const Check& check : table.checks) {
-            const std::string name = claimName(constraintNames_[t], check.name);
+            const std::string name = constraintNames_[t].claim(check.name);
             if (const auto failure = tryInSavepoint([&] {
                     return "ALTER TABLE " + qualified(table.name) + " ADD CONSTRAINT " + quoted(name) + " CHECK (" +
                            sql(check.condition) + ')';
                 }))
                 notKept.push_back({"validation rule " + check.rule + " of table " + table.sourceName,
-                                   failure->sqlState() == "23514" ? "records of the table break it" : failure->what()});
+                                   failure->sqlState() == "23514" ? "records of the table break it" : failure->message()});
         }
     }
 
@@ -599,7 +620,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
         const Table& table = plan.tables[t];
         for (const ForeignKey& key : table.foreignKeys) {
             const Table& parent = plan.tables[key.parentTable];
-            const std::string name = claimName(constraintNames_[t], key.name);
+            const std::string name = constraintNames_[t].claim(key.name);
             std::string statement = "ALTER TABLE " + qualified(table.name) + " ADD CONSTRAINT " + quoted(name) +
                                     " FOREIGN KEY (" + columnList(quote, table, key.columns) + ") REFERENCES " +
                                     qualified(parent.name) + " (" + columnList(quote, parent, key.parentColumns) + ')';
@@ -613,7 +634,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
             if (!failure)
                 continue;
             if (failure->sqlState() != "23503") {
-                notKept.push_back({"relationship " + key.name, failure->what()});
+                notKept.push_back({"relationship " + key.name, failure->message()});
                 continue;
             }
             // The records that refer to no record, counted as the foreign key would check them:
@@ -626,7 +647,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
                 match += (i == 0 ? "" : " AND ") + ("p." + quoted(parent.columns[key.parentColumns[i]].name)) + " = " + child;
             }
             const std::vector<PgRow> count =
-                connection_->query("SELECT count(*) FROM " + qualified(table.name) + " c WHERE " + conditions +
+                connection_->query("SELECT pg_catalog.count(*) FROM " + qualified(table.name) + " c WHERE " + conditions +
                                    "NOT EXISTS (SELECT 1 FROM " + qualified(parent.name) + " p WHERE " + match + ')');
             const std::string records = count.empty() || !count[0][0] ? "some" : *count[0][0];
             notKept.push_back({"relationship " + key.name,
@@ -638,7 +659,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
 
     for (const View& view : plan.views)
         if (const auto failure = tryInSavepoint([&] { return "CREATE VIEW " + qualified(view.name) + " AS " + sql(view.select); }))
-            notKept.push_back({"query " + view.query + " as a view", failure->what()});
+            notKept.push_back({"query " + view.query + " as a view", failure->message()});
 
     for (const KeptProperty& property : plan.properties) {
         if (property.property != "Description")
@@ -657,7 +678,7 @@ std::vector<NotKept> PostgresTarget::complete(const Plan& plan)
 void PostgresTarget::createSideTables(const Plan& plan, std::vector<NotKept>& notKept)
 {
     const auto hasNul = [](const std::string& text) { return text.find('\0') != std::string::npos; };
-    connection_->execute("CREATE TABLE " + qualified(kQueriesTable) + " (name text NOT NULL, kind text NOT NULL, sql text NOT NULL)");
+    connection_->execute("CREATE TABLE " + qualified(kQueriesTable) + " (name " + kText + " NOT NULL, kind " + kText + " NOT NULL, sql " + kText + " NOT NULL)");
     {
         PgCopy copy(*connection_, "COPY " + qualified(kQueriesTable) + " FROM STDIN");
         std::string data;
@@ -673,7 +694,8 @@ void PostgresTarget::createSideTables(const Plan& plan, std::vector<NotKept>& no
         copy.finish();
     }
     connection_->execute("CREATE TABLE " + qualified(kPropertiesTable) +
-                         " (table_name text NOT NULL, field_name text, property text NOT NULL, value text NOT NULL)");
+                         " (table_name " + kText + " NOT NULL, field_name " + kText + ", property " + kText + " NOT NULL, value " + kText +
+                         " NOT NULL)");
     PgCopy copy(*connection_, "COPY " + qualified(kPropertiesTable) + " FROM STDIN");
     std::string data;
     for (const KeptProperty& kept : plan.properties) {

@@ -9,9 +9,11 @@
 // numeric(p,s) (plain numeric without a precision); Date/Time timestamp; Date/Time Extended
 // text in ISO 8601 (its seven fraction digits are more than a timestamp's microseconds); GUID
 // uuid; Text and Memo text; Binary and OLE bytea; attachments and multi-value fields json (the
-// text as it is, where jsonb would reorder it). A column whose values turn out to be text or
-// bytes where its type says otherwise (an append-only memo's history reads as Long Integer) takes
-// their type before its first value, reported. Every column is read back into the stored forms
+// text as it is, where jsonb would reorder it); all named by their schema, pg_catalog, so that no
+// table of the new schema takes a type's name. A column whose values turn out to be text or bytes
+// where its type says otherwise (an append-only memo's history reads as Long Integer) takes their
+// type before its first value, and a text column one of whose values holds a zero character
+// (which PostgreSQL text cannot hold) becomes bytea of each text's UTF-8 bytes; both reported. Every column is read back into the stored forms
 // of stored_value.h, so that the verification compares like with like.
 //
 // Tables come with NOT NULL and their primary keys; the records go by COPY; after them the
@@ -22,6 +24,7 @@
 // quoted by libpq (PQescapeIdentifier), every text in SQL by PQescapeLiteral. A plan that would lock
 // more relations than the server's lock table holds is refused before anything is made.
 
+#include "convert/free_names.h"
 #include "convert/pg_copy.h"
 #include "convert/postgres_error.h"
 #include "convert/target.h"
@@ -30,7 +33,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,11 @@ class PgTransaction;
 
 class PostgresTarget : public Target {
 public:
-    // Connects with the libpq connection string `connection` and begins the transaction that
-    // creates the schema `schema`. Raises PostgresError when the server cannot be reached, the
-    // name is not one PostgreSQL keeps as it is, or the schema exists already.
-    PostgresTarget(const std::string& connection, const std::string& schema);
+    // Connects with the libpq connection string `connection` (and `password`, when given, over
+    // any other) and begins the transaction that creates the schema `schema`. Raises
+    // PostgresError when the server cannot be reached, the name is not one PostgreSQL keeps as
+    // it is, or the schema exists already.
+    PostgresTarget(const std::string& connection, const std::string& schema, const char* password = nullptr);
     ~PostgresTarget() override;
 
     void createTables(const Plan& plan) override;
@@ -55,7 +58,8 @@ public:
     void finish() override;
 
     // What each column's values are in PostgreSQL, by the column's type and storage.
-    enum class ColumnKind { Boolean, SmallInt, Integer, BigInt, Real, Double, Numeric, Timestamp, Text, Uuid, Bytea, Json };
+    // TextBytes: text kept as bytea of its UTF-8 bytes, for a text that holds a zero character.
+    enum class ColumnKind { Boolean, SmallInt, Integer, BigInt, Real, Double, Numeric, Timestamp, Text, Uuid, Bytea, Json, TextBytes };
 
 private:
     std::string quoted(const std::string& name) const;
@@ -65,6 +69,7 @@ private:
     void checkLocks(const Plan& plan);
     void startCopy();
     bool retype(std::size_t column, const StoredValue& value);
+    bool keepAsBytes(std::size_t column);
     void endRecords();
     // Runs the statement that `statement` makes in a savepoint of its own; a refusal (the
     // server's, or a text the statement cannot hold) rolls back to it alone and is given back.
@@ -76,7 +81,7 @@ private:
     std::unique_ptr<PgTransaction> transaction_;
     std::unique_ptr<PgCopy> copy_;
     // Per table of the plan, the names of its constraints so far (unique per table).
-    std::vector<std::set<std::string>> constraintNames_;
+    std::vector<FreeNames> constraintNames_;
     // The table taking records, its columns' kinds, the COPY data not yet sent, and room for
     // the text of each value, kept from record to record.
     const Table* table_ = nullptr;

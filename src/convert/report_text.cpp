@@ -1,5 +1,6 @@
 #include "convert/report_text.h"
 
+#include "export/json_text.h"
 #include "platform/dao/salvage_account.h"
 
 #include <nlohmann/json.hpp>
@@ -81,7 +82,9 @@ std::string reportJson(const Report& report)
     document["tables"] = tables;
     document["renames"] = renames;
     document["not_kept"] = notKept;
-    return document.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+    std::string text;
+    exporting::appendJson(text, document, 0);
+    return text + '\n';
 }
 
 } // namespace kova::convert

@@ -135,9 +135,9 @@ void appendJsonString(std::string& out, std::string_view text)
         if (length == 0) {
             appendEscape(out, 0xFFFD);
             ++at;
-        } else if (c == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) { // C1
-            appendEscape(out, static_cast<unsigned char>(text[at + 1]));
-            at += 2;
+        } else if (const char32_t hidden = files::hiddenControl(text.substr(at, length))) {
+            appendEscape(out, hidden);
+            at += length;
         } else {
             out.append(text.substr(at, length));
             at += length;

@@ -8,7 +8,8 @@
 // text strings; binary base64 strings; GUIDs "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}". Complex
 // fields are arrays: attachments objects {"name", "type", "data" (base64)}, a multi-value field
 // its values as above, a version history objects {"text", "modified"}. In strings,
-// control characters (C0, DEL and C1) are escaped, and a byte that is not part of well-formed
+// control characters (C0, DEL and C1), the bidirectional controls and the line and paragraph
+// separators (files::hiddenControl) are escaped, and a byte that is not part of well-formed
 // UTF-8 becomes U+FFFD, so that every line is valid JSON.
 
 #include "export/record_writer.h"

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -53,31 +56,64 @@ std::string textKey(int type, const dao::Variant& value)
     return wholeText(type, value).left(kKeyCharacters).toCaseFolded().toStdString();
 }
 
-// What a text key costs beyond its place in the vector: its characters, when they do not fit
-// in the string itself.
-std::size_t heapBytes(const std::string& s)
-{
-    return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
-}
+// A text key: its bytes, kept in KeyBytes, and its record.
+struct TextKey {
+    const char* at;
+    std::uint32_t size;
+    std::uint32_t record;
+    std::string_view text() const { return {at, size}; }
+};
 
-// Empty values first ascending, last descending; equal keys in table order either way.
-template <class Key>
-std::vector<std::uint32_t> orderOf(std::vector<std::uint32_t>& empty, std::vector<std::pair<Key, std::uint32_t>>& keys,
-                                   bool descending)
+// The bytes of the text keys, together in blocks rather than in a string each: a key costs its
+// bytes, and no block is copied as more come.
+class KeyBytes {
+public:
+    const char* keep(const std::string& key)
+    {
+        if (!fits(key)) {
+            const std::size_t size = std::max(kBlock, key.size());
+            blocks_.push_back(std::make_unique<char[]>(size));
+            held_ += size;
+            free_ = blocks_.back().get();
+            left_ = size;
+        }
+        char* at = free_;
+        std::copy(key.begin(), key.end(), at);
+        free_ += key.size();
+        left_ -= key.size();
+        return at;
+    }
+    // The bytes held once `key` is kept.
+    std::size_t heldWith(const std::string& key) const { return held_ + (fits(key) ? 0 : std::max(kBlock, key.size())); }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    bool fits(const std::string& key) const { return free_ && key.size() <= left_; }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t held_ = 0;
+    char* free_ = nullptr; // where the last block's free bytes start
+    std::size_t left_ = 0;
+};
+
+// The records in key order, `empty` ones first ascending, last descending; equal keys in table
+// order either way. `record` and `less` take a key apart.
+template <class Key, class Record, class Less>
+std::vector<std::uint32_t> orderOf(std::vector<std::uint32_t>& empty, std::vector<Key>& keys, bool descending,
+                                   Record record, Less less)
 {
-    if (descending)
-        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-            return b.first < a.first || (!(a.first < b.first) && a.second < b.second);
-        });
-    else
-        std::sort(keys.begin(), keys.end());
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (descending ? less(b, a) : less(a, b))
+            return true;
+        return !(descending ? less(a, b) : less(b, a)) && record(a) < record(b);
+    });
     std::vector<std::uint32_t> order;
     order.reserve(empty.size() + keys.size());
     if (!descending)
         order.insert(order.end(), empty.begin(), empty.end());
-    for (const auto& key : keys)
-        order.push_back(key.second);
-    std::vector<std::pair<Key, std::uint32_t>>().swap(keys);
+    for (const Key& key : keys)
+        order.push_back(record(key));
+    std::vector<Key>().swap(keys);
     if (descending)
         order.insert(order.end(), empty.begin(), empty.end());
     return order;
@@ -85,59 +121,79 @@ std::vector<std::uint32_t> orderOf(std::vector<std::uint32_t>& empty, std::vecto
 
 } // namespace
 
-SortResult sortOrder(TableReader& reader, int column, bool descending, const std::atomic<bool>& cancelled,
-                     std::atomic<std::int64_t>& done, std::atomic<std::int64_t>& total, std::size_t memory)
+std::size_t sortMemory(std::uint64_t fileBytes)
 {
-    SortResult result;
-    const std::int64_t count = reader.count();
-    total = count;
-    const int type = reader.fields().at(static_cast<std::size_t>(column)).type;
-    const bool numeric = sortsAsNumber(type);
-    const std::size_t each = numeric ? sizeof(std::pair<double, std::uint32_t>) : sizeof(std::pair<std::string, std::uint32_t>);
-    const auto bound = QStringLiteral("The table has too many records to sort within %1 MB of memory.").arg(memory >> 20);
-    if (count > std::numeric_limits<std::uint32_t>::max() || static_cast<std::uint64_t>(count) * (each + 4) > memory) {
-        result.refusal = bound;
-        return result;
-    }
+    const std::uint64_t limit = std::numeric_limits<std::size_t>::max() / 2;
+    return static_cast<std::size_t>(std::min(kSortSlack + kSortFactor * std::min(fileBytes, limit / kSortFactor), limit));
+}
 
-    std::vector<std::uint32_t> empty;
-    std::vector<std::pair<double, std::uint32_t>> numbers;
-    std::vector<std::pair<std::string, std::uint32_t>> texts;
-    (numeric ? numbers.reserve(static_cast<std::size_t>(count)) : texts.reserve(static_cast<std::size_t>(count)));
-    std::size_t used = static_cast<std::size_t>(count) * (each + 4);
-    std::uint32_t record = 0;
-    bool over = false;
-    reader.readRecords(0, [&](std::vector<dao::Variant>& values) {
-        if (cancelled || record == count)
-            return false;
-        const dao::Variant& value = values.at(static_cast<std::size_t>(column));
-        if (std::holds_alternative<std::monostate>(value)) {
-            empty.push_back(record);
-        } else if (numeric) {
-            const double key = numberKey(type, value);
-            if (std::isnan(key))
-                empty.push_back(record);
-            else
-                numbers.emplace_back(key, record);
-        } else {
-            texts.emplace_back(textKey(type, value), record);
-            used += heapBytes(texts.back().first);
-            if (used > memory) {
-                over = true;
-                return false;
-            }
+SortResult sortOrder(TableReader& reader, int column, bool descending, const std::atomic<bool>& cancelled,
+                     std::atomic<std::int64_t>& done, std::atomic<std::int64_t>& total,
+                     std::optional<std::size_t> memory)
+{
+    const std::size_t bound = memory ? *memory : sortMemory(reader.recordsFileSize());
+    const std::size_t forKeys = bound > kSortReading ? bound - kSortReading : 0;
+    SortResult result;
+    const QString over = QStringLiteral("Sorting this table would take more than %1 MB of memory, the bound for its "
+                                        "file (16 MB and four times the file's size).")
+                             .arg(bound >> 20);
+    try {
+        const std::int64_t count = reader.count();
+        total = count;
+        const int type = reader.fields().at(static_cast<std::size_t>(column)).type;
+        const bool numeric = sortsAsNumber(type);
+        // Each record takes its key's place and its place in the order.
+        const std::size_t each = (numeric ? sizeof(std::pair<double, std::uint32_t>) : sizeof(TextKey)) + 4;
+        if (count > std::numeric_limits<std::uint32_t>::max() || static_cast<std::uint64_t>(count) * each > forKeys) {
+            result.refusal = over;
+            return result;
         }
-        ++record;
-        done = record;
-        return true;
-    });
-    if (cancelled)
-        return result;
-    if (over) {
-        result.refusal = bound;
-        return result;
+
+        std::vector<std::uint32_t> empty;
+        std::vector<std::pair<double, std::uint32_t>> numbers;
+        std::vector<TextKey> texts;
+        KeyBytes bytes;
+        (numeric ? numbers.reserve(static_cast<std::size_t>(count)) : texts.reserve(static_cast<std::size_t>(count)));
+        const std::size_t fixed = static_cast<std::size_t>(count) * each;
+        std::uint32_t record = 0;
+        bool refused = false;
+        reader.readRecords(0, [&](std::vector<dao::Variant>& values) {
+            if (cancelled || record == count)
+                return false;
+            const dao::Variant& value = values.at(static_cast<std::size_t>(column));
+            if (std::holds_alternative<std::monostate>(value)) {
+                empty.push_back(record);
+            } else if (numeric) {
+                const double key = numberKey(type, value);
+                if (std::isnan(key))
+                    empty.push_back(record);
+                else
+                    numbers.emplace_back(key, record);
+            } else {
+                const std::string key = textKey(type, value);
+                if (fixed + bytes.heldWith(key) > forKeys) {
+                    refused = true;
+                    return false;
+                }
+                texts.push_back({bytes.keep(key), static_cast<std::uint32_t>(key.size()), record});
+            }
+            ++record;
+            done = record;
+            return true;
+        });
+        if (cancelled)
+            return result;
+        if (refused) {
+            result.refusal = over;
+            return result;
+        }
+        result.order = numeric ? orderOf(empty, numbers, descending, [](const auto& k) { return k.second; },
+                                         [](const auto& a, const auto& b) { return a.first < b.first; })
+                               : orderOf(empty, texts, descending, [](const TextKey& k) { return k.record; },
+                                         [](const TextKey& a, const TextKey& b) { return a.text() < b.text(); });
+    } catch (const std::bad_alloc&) {
+        result = SortResult{{}, QStringLiteral("There is not enough memory to sort this table.")};
     }
-    result.order = numeric ? orderOf(empty, numbers, descending) : orderOf(empty, texts, descending);
     return result;
 }
 

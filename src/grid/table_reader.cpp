@@ -1,5 +1,7 @@
 #include "grid/table_reader.h"
 
+#include <system_error>
+
 namespace kova::grid {
 
 TableReader::TableReader(const std::filesystem::path& database, const std::string& table)
@@ -8,6 +10,9 @@ TableReader::TableReader(const std::filesystem::path& database, const std::strin
     dao::TableDef& def = database_->tableDef(table);
     fields_ = def.fields();
     records_ = def.openRecordset();
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(def.recordsFile(), error);
+    recordsFileSize_ = error ? 0 : size;
 }
 
 std::optional<std::vector<dao::Variant>> TableReader::record(std::int64_t index)

@@ -40,6 +40,9 @@ public:
     {
         return records_->readRecords(first, take);
     }
+    // The size of the file that holds the table's records (the file a linked table names); 0 when
+    // it cannot be known.
+    std::uint64_t recordsFileSize() const { return recordsFileSize_; }
     // The pages read from the database's file through this handle.
     std::uint64_t pagesRead() const { return database_->pagesRead(); }
 
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<dao::Database> database_;
     std::vector<dao::FieldDef> fields_;
     std::unique_ptr<dao::Recordset> records_;
+    std::uint64_t recordsFileSize_ = 0;
 };
 
 } // namespace kova::grid

@@ -7,7 +7,7 @@
 #include "platform/dao/field_type.h"
 #include "platform/dao/table_design.h"
 #include "platform/failure/failure.h"
-#include "schema/json_text.h"
+#include "export/json_text.h"
 
 #include <cmath>
 #include <type_traits>
@@ -225,7 +225,7 @@ public:
     void member(const char* key, const Json& value)
     {
         open(key);
-        appendJson(out_.text, value, 1);
+        exporting::appendJson(out_.text, value, 1);
     }
     void beginList(const char* key)
     {
@@ -237,7 +237,7 @@ public:
     {
         out_.text += firstItem_ ? "\n    " : ",\n    ";
         firstItem_ = false;
-        appendJson(out_.text, value, 2);
+        exporting::appendJson(out_.text, value, 2);
         out_.written();
     }
     void endList() { out_.text += firstItem_ ? "]" : "\n  ]"; }

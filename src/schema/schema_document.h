@@ -10,7 +10,7 @@
 namespace kova::schema {
 
 // Writes the document to `out` a table at a time, so that a catalog of a great many tables never
-// sits in memory whole (text from the file is escaped as json_text.h says). Raises
+// sits in memory whole (text from the file is escaped as export/json_text.h says). Raises
 // files::FileError when `out` refuses the text.
 void writeSchema(dao::Database& database, exporting::Output& out);
 

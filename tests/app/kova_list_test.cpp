@@ -244,9 +244,10 @@ TEST(NotARegularFile, AFifoAsTheDatabaseIsRefusedAtOnce)
 
 // A database whose names and values hold control characters, as a crafted file may: a line break
 // that would forge a list entry, the sequences that retitle the terminal, clear it or set the
-// clipboard, a C1 control, and backslashes, alone and before what reads as an escape. Nothing but
-// TAB and the line ends kova-list writes itself reaches standard output; every other control
-// character comes out escaped.
+// clipboard, a C1 control, the override that shows a name backwards, a line separator, and
+// backslashes, alone and before what reads as an escape. Nothing but TAB and the line ends
+// kova-list writes itself reaches standard output; every other control character comes out
+// escaped.
 TEST(TerminalText, ControlCharactersFromTheFileAreEscaped)
 {
     QTemporaryDir folder;
@@ -260,12 +261,14 @@ TEST(TerminalText, ControlCharactersFromTheFileAreEscaped)
         {{
             {.name = "Forged\n      123:   Entry\x1b]0;title\x07", .columns = {id}, .rows = 2},
             {.name = "Text \\x0a\tand \xC2\x9B" "31m", .columns = {memo, id}, .rows = 1},
+            {.name = "invoice\xE2\x80\xAEtxt.exe\xE2\x80\xA8", .columns = {id}, .rows = 3},
         }},
         database);
 
     const Outcome listing = kovaList({QString::fromStdString(database)});
     EXPECT_EQ(listing.exitCode, 0) << listing.err;
     EXPECT_EQ(listing.out, tables::tableListEntry(2, "Forged\\x0a      123:   Entry\\x1b]0;title\\x07") + '\n'
+                               + tables::tableListEntry(3, "invoice\\u202etxt.exe\\u2028") + '\n'
                                + tables::tableListEntry(1, "Text \\\\x0a\tand \\u009b31m") + '\n');
 
     const Outcome record = kovaList({QString::fromStdString(database), "Text \\x0a\tand \xC2\x9B" "31m", "1"});
@@ -283,7 +286,9 @@ TEST(TerminalText, ControlCharactersFromTheFileAreEscaped)
         for (std::size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             const bool control = (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') || byte == 0x7F
-                || (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+                || (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+                || (byte == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80'
+                    && static_cast<unsigned char>(text[i + 2]) >= 0xA8 && static_cast<unsigned char>(text[i + 2]) <= 0xAE);
             EXPECT_FALSE(control) << "a control character at " << i << " of: " << text;
         }
     }

@@ -94,6 +94,7 @@ TEST(AccessExpression, RulesTranslateOnlyWhereTheyKeepTheirMeaning)
              {"[Items].[Qty] < 5", "", S, "[Qty] < 5"},
              {"[sqlite_x] > 0", "", S, "[_sqlite_x] > 0"},
              {"Len([Code])<=5", "", S, "length ( [Code] ) <= 5"},
+             {"Len([Code])<=5", "", P, "pg_catalog.length ( [Code] ) <= 5"},
              {"Not ([Qty] = 1)", "", S, "NOT ( [Qty] = 1 )"},
              {">0", "Cost", S, "refused"}, // exact decimal text in SQLite
              {">0", "Cost", P, "[Cost] > 0"},

@@ -12,9 +12,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +34,7 @@ using kova::convert::PgRow;
 using kova::generator::ColumnKind;
 using kova::generator::TableDescription;
 using kova::generator::test::GeneratedFile;
+using kova::generator::test::everyKind;
 using kova::test::PostgresServer;
 using kova::convert::test::exportedRecords;
 using kova::convert::test::recordsWithoutRow;
@@ -197,6 +205,50 @@ TEST(Names, CollisionsAndLongNamesRenamedKeywordsKept)
     EXPECT_EQ(rows(database, "SELECT count(\"from\") FROM names.\"select\""), (std::vector<PgRow>{{"4"}}));
 }
 
+// Tables named like the built-in types that the conversion writes come first, each with a field
+// of every kind: every column of every table, the side tables' too, keeps its built-in type,
+// and the conversion verifies.
+TEST(Names, TablesNamedLikeTypesLeaveTheTypesBuiltIn)
+{
+    std::vector<TableDescription> tables;
+    for (const char* name : {"text", "uuid", "bytea", "json", "numeric", "timestamp", "boolean", "bool", "integer", "int4",
+                             "smallint", "int2", "bigint", "int8", "real", "float4", "float8"})
+        tables.push_back(table(name, everyKind()));
+    const GeneratedFile file({tables});
+    const std::string database = sharedPostgresServer().freshDatabase();
+    const Outcome outcome = convert({"--schema", "types", file.path().string(), database});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    EXPECT_EQ(rows(database, "SELECT count(*), count(*) FILTER (WHERE t.typnamespace = 'pg_catalog'::regnamespace) "
+                             "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid "
+                             "WHERE c.relnamespace = 'types'::regnamespace AND c.relkind = 'r' AND a.attnum > 0"),
+              (std::vector<PgRow>{{std::to_string(17 * everyKind().size() + 7), std::to_string(17 * everyKind().size() + 7)}}));
+    EXPECT_EQ(rows(database, "SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'types.\"text\"'::regclass "
+                             "AND attnum > 0 ORDER BY attnum"),
+              (std::vector<PgRow>{{"boolean"}, {"smallint"}, {"smallint"}, {"integer"}, {"numeric(19,4)"}, {"real"},
+                                  {"double precision"}, {"timestamp without time zone"}, {"text"}, {"text"}, {"bytea"}, {"uuid"}}));
+}
+
+// Zero characters: a table and a field whose names hold one are renamed with `_` for it, and a
+// text column with a value that holds one becomes bytea of the texts' UTF-8 bytes; all reported,
+// names escaped as kova-list escapes them, and verified.
+TEST(Names, ZeroCharactersRenamedTextsKeptAsBytes)
+{
+    const GeneratedFile file({{table(std::string("e\0f", 3), {{"Id", ColumnKind::Long, 50, true},
+                                                               {std::string("a\0b", 3), ColumnKind::Memo, 50, false, {},
+                                                                {std::string("cut\0here", 8)}}})}});
+    const std::string database = sharedPostgresServer().freshDatabase();
+    const Outcome outcome = convert({"--schema", "zeros", file.path().string(), database});
+    ASSERT_EQ(exitCode(outcome), 0) << outcome.err;
+    for (const char* line : {"e_f: 3 records written, 3 verified\n",
+                             "renamed table 'e\\x00f' to 'e_f': names in the target cannot hold a zero character\n",
+                             "renamed field of table e_f 'a\\x00b' to 'a_b': names in the target cannot hold a zero character\n",
+                             "not kept: type of field a\\x00b of table e\\x00f: a text holds a zero character, which PostgreSQL "
+                             "text cannot hold: the column is bytea, each text as its UTF-8 bytes\n"})
+        EXPECT_NE(outcome.err.find(line), std::string::npos) << line << outcome.err;
+    EXPECT_EQ(rows(database, "SELECT \"Id\", encode(a_b, 'hex') FROM zeros.e_f ORDER BY 1"),
+              (std::vector<PgRow>{{"1", "6375740068657265"}, {"2", "6375740068657265"}, {"3", "6375740068657265"}}));
+}
+
 // A generated database whose table "Bad" has a data page damaged (as in the SQLite target's
 // failure tests).
 fs::path damagedCopy(const fs::path& folder)
@@ -224,7 +276,6 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
     const ScratchFolder folder;
     const fs::path damaged = damagedCopy(folder.path());
     const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
-    const GeneratedFile nul({{table("Notes", {{"Id", ColumnKind::Long}, {"Note", ColumnKind::Memo, 50, false, {}, {std::string("cut\0here", 8)}}})}});
     const GeneratedFile farDate({{table("Days", {{"Day", ColumnKind::DateTime, 50, false, std::pair{-700000.0, -699999.0}}})}});
     // 1,760 tables over one definition (and the two side tables): more locks than the private
     // server holds, 64 for each of its 20 connections.
@@ -252,7 +303,6 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
              Case{good, database, "existing", "The schema \"existing\" exists already in the database"},
              Case{good, "host=" + noServer.path().string() + " dbname=x", "refused", "Cannot connect to the PostgreSQL database \"x\""},
              Case{good, withPassword + " password=wrong-horse", "password", "password authentication failed for user \"kova_password_user\""},
-             Case{nul.path().string(), database, "nul", "table 'Notes', field 'Note': a text holds a NUL character"},
              Case{farDate.path().string(), database, "dates", "table 'Days', field 'Day': the date -"},
              Case{manyTables.string(), database, "many",
                   "the conversion would make 1766 tables, indexes and views in one transaction, which locks each of them "
@@ -277,6 +327,152 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
     EXPECT_EQ(exitCode(right), 0) << right.err;
     EXPECT_EQ(connection.query("SELECT nspowner::regrole::text FROM pg_namespace WHERE nspname = 'by_password'"),
               (std::vector<PgRow>{{PostgresServer::kPasswordRole}}));
+}
+
+// kova-convert --to postgresql with `arguments` and the environment variables `environment`,
+// its standard input and standard error on pipes: `whileRunning(pid)` runs once it has written
+// `mark` on standard error, then its standard input gets `input` and ends. Standard error whole.
+std::string convertWhile(std::vector<std::string> arguments, const std::vector<std::pair<std::string, std::string>>& environment,
+                         const std::string& mark, const std::string& input, const std::function<void(pid_t)>& whileRunning,
+                         int& exitStatus)
+{
+    arguments.insert(arguments.begin(), {KOVA_CONVERT, "--to", "postgresql"});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int in[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        ::dup2(in[0], 0);
+        ::dup2(err[1], 2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::execv(KOVA_CONVERT, argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(err[1]);
+    std::string text;
+    bool marked = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (char buffer[4096];;) {
+        if (!marked && text.find(mark) != std::string::npos) {
+            marked = true;
+            whileRunning(pid);
+            if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+                ADD_FAILURE() << "standard input not written";
+            ::close(in[1]);
+        }
+        pollfd ready{err[0], POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        const ssize_t read = ::read(err[0], buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(read));
+    }
+    if (!marked) {
+        ADD_FAILURE() << "never wrote " << mark << ": " << text;
+        ::close(in[1]);
+        ::kill(pid, SIGKILL);
+    }
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text;
+}
+
+std::string processArguments(pid_t pid)
+{
+    std::string arguments = kova::test::readFile(fs::path("/proc") / std::to_string(pid) / "cmdline");
+    std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+    return arguments;
+}
+
+// A password in the connection string, in its keyword form and a URI's: a warning, and the
+// argument overwritten in the process list while the program runs (here waiting for the
+// database's password on standard input, the server trusting the role, which ignores the
+// password); the conversion goes on.
+TEST(Password, InTheConnectionStringIsWarnedOfAndLeavesTheProcessList)
+{
+    PostgresServer& server = sharedPostgresServer();
+    const std::string database = server.freshDatabase();
+    std::smatch port, name;
+    ASSERT_TRUE(std::regex_search(database, port, std::regex("port=([0-9]+)")));
+    ASSERT_TRUE(std::regex_search(database, name, std::regex("dbname='([a-z_0-9]+)'")));
+    const std::vector<std::pair<std::string, std::string>> environment{{"PGHOST", server.folder().string()}, {"PGPORT", port[1]}};
+    const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
+    const std::string warning = "kova-convert: warning: the connection string holds a password, which every user of this machine "
+                                "can read in the process list; give it in ~/.pgpass, PGPASSWORD or with --server-password-stdin\n";
+    struct Case {
+        std::string schema;
+        std::string connection;
+    };
+    for (const Case& c : {Case{"keyword", database + " password=secret-horse"},
+                          Case{"uri", "postgresql://kova:secret-horse@/" + std::string(name[1])}}) {
+        std::string running;
+        int status = -1;
+        const std::string err = convertWhile({"--password-stdin", "--schema", c.schema, good, c.connection}, environment, warning, "\n",
+                                             [&](pid_t pid) { running = processArguments(pid); }, status);
+        EXPECT_EQ(status, 0) << c.schema << ' ' << err;
+        EXPECT_EQ(running.find("secret-horse"), std::string::npos) << running;
+        EXPECT_NE(running.find("--schema " + c.schema + ' ' + good + " xxx"), std::string::npos) << running;
+        EXPECT_EQ(err.find(warning), err.rfind(warning)) << err;
+        EXPECT_EQ(rows(database, "SELECT count(*) FROM pg_namespace WHERE nspname = '" + c.schema + "'"), (std::vector<PgRow>{{"1"}}));
+    }
+}
+
+// --server-password-stdin for a role that must give its password: the right one converts, a
+// wrong one fails; after the database's with --password-stdin too; and from a password file, as
+// libpq reads ~/.pgpass.
+TEST(Password, FromStandardInput)
+{
+    PostgresServer& server = sharedPostgresServer();
+    const std::string database = server.freshDatabase();
+    PgConnection connection(database);
+    const std::string databaseName = *connection.query("SELECT current_database()")[0][0];
+    connection.execute("GRANT CREATE ON DATABASE " + connection.quoteIdentifier(databaseName) + " TO " + PostgresServer::kPasswordRole);
+    const std::string withPassword = database + " user=" + PostgresServer::kPasswordRole;
+    const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
+    const ScratchFolder folder;
+    const fs::path passwords = folder / "pgpass";
+    std::ofstream(passwords) << "*:*:*:" << PostgresServer::kPasswordRole << ':' << PostgresServer::kPassword << '\n';
+    fs::permissions(passwords, fs::perms::owner_read | fs::perms::owner_write);
+    struct Case {
+        std::vector<std::string> options;
+        std::string input;
+        const char* schema;
+        int exitCode;
+        bool passwordFile = false;
+    };
+    for (const Case& c : {Case{{"--server-password-stdin"}, std::string(PostgresServer::kPassword) + "\n", "right", 0},
+                          Case{{"--server-password-stdin"}, "wrong-horse\n", "wrong", 1},
+                          Case{{"--password-stdin", "--server-password-stdin"}, "\n" + std::string(PostgresServer::kPassword) + "\r\n", "both", 0},
+                          Case{{}, "", "from_file", 0, true}}) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"--to", "postgresql", "--schema", c.schema, good, withPassword});
+        if (c.passwordFile)
+            ::setenv("PGPASSFILE", passwords.c_str(), 1);
+        const Outcome outcome = run({.arguments = arguments, .input = c.input, .program = KOVA_CONVERT});
+        ::unsetenv("PGPASSFILE");
+        EXPECT_EQ(exitCode(outcome), c.exitCode) << c.schema << ' ' << outcome.err;
+        EXPECT_EQ(outcome.err.find("warning"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("horse"), std::string::npos) << outcome.err;
+        EXPECT_EQ(connection.query("SELECT count(*) FROM pg_namespace WHERE nspname = $1 AND nspowner = $2::regrole",
+                                   {c.schema, PostgresServer::kPasswordRole}),
+                  (std::vector<PgRow>{{c.exitCode == 0 ? "1" : "0"}}))
+            << c.schema;
+    }
+    const Outcome sqlite = run({.arguments = {"--server-password-stdin", good, "out.sqlite"}, .program = KOVA_CONVERT});
+    EXPECT_EQ(exitCode(sqlite), 2);
+    EXPECT_NE(sqlite.err.find("--server-password-stdin is for --to postgresql only"), std::string::npos) << sqlite.err;
 }
 
 TEST(Failures, CommandLine)

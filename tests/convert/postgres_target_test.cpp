@@ -197,7 +197,6 @@ TEST(PostgresTarget, ValuesPostgresqlCannotHoldAreNamed)
         const char* reason;
     };
     const std::vector<Case> cases{
-        {column("Note", dao::kMemo, Storage::Text), text(std::string("cut\0here", 8)), "field 'Note': a text holds a NUL character"},
         {column("Day", dao::kDate, Storage::Text), text("-700000"), "field 'Day': the date -700000 (days since 1899-12-30) has no calendar date"},
         {column("Count", dao::kLong, Storage::Integer), real(1.5), "field 'Count': a value that is a floating-point number does not fit"},
     };
@@ -271,6 +270,54 @@ TEST(PostgresTarget, AColumnTakesTheTypeOfItsValuesBeforeItsFirstOne)
     StoredValue second[] = {integer(2), text("[]")};
     second[1].bytes = second[1].own;
     EXPECT_THROW(target.addRecord(second), PostgresError);
+}
+
+// A text column one of whose values holds a zero character becomes bytea of every text's UTF-8
+// bytes, those written before it too, reported; every value reads back as the same text. So does
+// a column that took the type text from its values first.
+TEST(PostgresTarget, ATextWithAZeroCharacterMakesItsColumnByteaOfTheTexts)
+{
+    struct Case {
+        Column column;
+        std::vector<StoredValue> values;
+    };
+    const std::string nul("cut\0here", 8);
+    const std::vector<Case> cases{
+        {column("Note", dao::kMemo, Storage::Text), {text("before"), text(nul), null(), text(""), text("Ünï\\x00")}},
+        {column("First", dao::kText, Storage::Text), {text(std::string(1, '\0')), text("after")}},
+        {column("History", dao::kLong, Storage::Integer), {null(), text("[]"), text(nul)}},
+    };
+    const std::string database = sharedPostgresServer().freshDatabase();
+    int schema = 0;
+    for (const Case& c : cases) {
+        Plan plan;
+        Table table;
+        table.name = table.sourceName = "Texts";
+        table.columns = {column("Id", dao::kLong, Storage::Integer), c.column};
+        plan.tables.push_back(table);
+        const std::string name = "nul" + std::to_string(++schema);
+        TableDigest written, readBack;
+        PostgresTarget target(database, name);
+        target.createTables(plan);
+        target.beginRecords(plan.tables[0]);
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            StoredValue record[] = {integer(static_cast<std::int64_t>(i)), c.values[i]};
+            record[1].bytes = record[1].own;
+            target.addRecord(record);
+            written.add(record);
+        }
+        const std::vector<NotKept> notKept = target.complete(plan);
+        ASSERT_FALSE(notKept.empty()) << c.column.name;
+        EXPECT_EQ(notKept.back().what, "type of field " + c.column.name + " of table Texts");
+        EXPECT_NE(notKept.back().reason.find("zero character"), std::string::npos) << notKept.back().reason;
+        target.readBack(plan.tables[0], [&](std::span<const StoredValue> record) { readBack.add(record); });
+        target.finish();
+        EXPECT_TRUE(readBack == written) << c.column.name;
+        EXPECT_EQ(PgConnection(database).query("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = '" +
+                                               name + ".\"Texts\"'::regclass AND attname = $1",
+                                               {c.column.name}),
+                  (std::vector<PgRow>{{"bytea"}}));
+    }
 }
 
 SqlText tokens(std::initializer_list<std::pair<SqlToken::Kind, const char*>> list)

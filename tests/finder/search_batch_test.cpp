@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
@@ -61,8 +62,12 @@ TEST(SearchBatch, APatternWithAControlCharacterIsRefusedAndNothingIsWritten)
         EXPECT_EQ(drive.read("KOVA_DIR.BAT"), earlier) << c.pattern;
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.root()), {}), 1) << c.pattern;
     }
-    // Letters beyond ASCII are no control characters.
+    // Letters beyond ASCII are no control characters. The batch holds them in the locale's character
+    // set, so they stand as they are in a UTF-8 locale, whatever locale the tests were started in.
+    const std::string started = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
     EXPECT_NE(searchBatchText("C:\\D\xc3\xa9j\xc3\xa0\\*.mdb").find("D\xc3\xa9j\xc3\xa0"), std::string::npos);
+    std::setlocale(LC_ALL, started.c_str());
 }
 
 TEST(SearchBatch, ABatchThatCannotBeWrittenIsAnErrorNamingIt)

@@ -5,7 +5,9 @@
 #include "grid/cell_text.h"
 #include "grid/sort_order.h"
 #include "grid_window.h"
+#include "crafted_files.h"
 #include "generator.h"
+#include "support/limits.h"
 #include "support/recorders.h"
 #include "support/scratch.h"
 #include "support/scratch_drive.h"
@@ -27,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+
+#include <sys/resource.h>
 
 namespace kova::grid {
 namespace {
@@ -298,10 +303,66 @@ TEST_F(Grid, ASortOverTheMemoryBoundIsRefused)
     std::atomic<std::int64_t> done{0}, total{0};
     const SortResult refused = sortOrder(reader, 1, false, cancelled, done, total, 1000);
     EXPECT_TRUE(refused.order.empty());
-    EXPECT_EQ(refused.refusal, "The table has too many records to sort within 0 MB of memory.");
+    EXPECT_EQ(refused.refusal, "Sorting this table would take more than 0 MB of memory, the bound for its file "
+                               "(16 MB and four times the file's size).");
     const SortResult sorted = sortOrder(reader, 1, false, cancelled, done, total);
     EXPECT_EQ(sorted.order.size(), 500u);
     EXPECT_TRUE(sorted.refusal.isEmpty());
+    EXPECT_EQ(sortMemory(0), std::size_t{16} << 20);
+    EXPECT_EQ(sortMemory(std::uint64_t{1} << 30), (std::size_t{16} << 20) + (std::size_t{4} << 30));
+}
+
+long peakKb()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Records whose memos all point to one value of 64 characters, each of three bytes in UTF-8:
+// every record of 25 bytes costs a key of 192 bytes, some eight times the file. The sort stops
+// and says so once its keys would take more than 16 MB and four times the file's size (with a
+// bound of a fixed 256 MB, a 16 MB file took 200 MB), its own memory measured in a child under a
+// CPU limit; the same table in a file twice as large fits and sorts (in table order: the keys are
+// all the same).
+TEST(GridSort, KeysThatRecordsShareThroughLongValuesAreBoundByTheFile)
+{
+    kova::test::ScratchFolder folder;
+    const struct {
+        std::uint64_t bytes;
+        std::uint64_t spare; // file bytes that do not hold records
+        bool refused;
+    } cases[] = {{std::uint64_t{6} << 20, 0, true}, {std::uint64_t{6} << 20, std::uint64_t{6} << 20, false}};
+    for (const auto& c : cases) {
+        const fs::path file = folder / "shared.mdb";
+        crafted::writeCrafted(crafted::Kind::SharedShortMemo, c.bytes, file);
+        fs::resize_file(file, fs::file_size(file) + c.spare);
+        const std::size_t bound = sortMemory(fs::file_size(file));
+        const bool refused = c.refused;
+        EXPECT_TRUE(kova::test::withinLimits(60, kova::test::kAnyMemory, [&] {
+            TableReader reader(file, "memos");
+            std::atomic<bool> cancelled{false};
+            std::atomic<std::int64_t> done{0}, total{0};
+            const std::int64_t count = reader.count();
+            const long before = peakKb();
+            const SortResult result = sortOrder(reader, 1, false, cancelled, done, total);
+            const std::uint64_t grown = static_cast<std::uint64_t>(peakKb() - before) << 10;
+            const QString message = QStringLiteral("Sorting this table would take more than %1 MB of memory, the bound "
+                                                   "for its file (16 MB and four times the file's size).")
+                                        .arg(bound >> 20);
+            bool ok = refused ? result.refusal == message && result.order.empty()
+                              : result.refusal.isEmpty() && result.order.size() == static_cast<std::size_t>(count);
+            for (std::size_t i = 0; ok && i < result.order.size(); ++i)
+                ok = result.order[i] == i;
+#ifndef KOVA_ASAN
+            ok = ok && grown <= bound + (std::uint64_t{4} << 20);
+#endif
+            if (!ok)
+                std::fprintf(stderr, "%lld records, grown %llu bytes, bound %zu: %s\n", static_cast<long long>(count),
+                             static_cast<unsigned long long>(grown), bound, result.refusal.toUtf8().constData());
+            return ok && count > 200000;
+        })) << c.bytes << " + " << c.spare;
+    }
 }
 
 // "Browse table…" in the table list's menu, reached by its letter, opens a grid on a handle of

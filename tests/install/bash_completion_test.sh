@@ -83,7 +83,8 @@ expect TableIgnoreNulls1 TableIgnoreNulls1_temp @ 2 kova-export "'$scratch/a cop
 expect @ 2 kova-export "$protected" ''
 expect @ 2 kova-export "$scratch/missing.mdb" ''
 
-# Names with blanks: escaped for the shell, or as they are after an opening quote.
+# Names with blanks: escaped for the shell, or as they are after an opening quote (other
+# names, and what a real bash does with all of them: completion_names_test.py).
 expect 'Order\ Details' @ 2 kova-export "$generated" Or
 expect 'Order\ Details' @ 2 kova-export "$generated" 'Order\ D'
 expect 'Order Details' @ 2 kova-export "$generated" "'Ord"
@@ -115,6 +116,11 @@ expect "${files[@]}" @ 2 kova-convert --no-verify "$scratch/files/"
 expect "${files[@]}" @ 1 kova-schema "$scratch/files/"
 expect "$scratch/files/"{a.mdb,B.MDB,c.Accdb,d.txt,e.mdb.bak,'sub folder'} @ 2 kova-convert "$real" "$scratch/files/"
 expect "${files[@]}" @ 2 kova-list -- "$scratch/files/"
+# Readline puts a file name in place of what follows the last `=` or `:` (COMP_WORDBREAKS).
+mkdir "$scratch/a:b"
+touch "$scratch/a:b/k=v.mdb" "$scratch/a:b/k=w.txt"
+expect v.mdb @ 1 kova-list "$scratch/a:b/k="
+expect b/k=v.mdb @ 2 kova-export --quiet "$scratch/a:b/k"
 
 # The options of each program are those of its manual page, and complete by their start.
 for program in "${programs[@]}"; do

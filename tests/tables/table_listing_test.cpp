@@ -72,6 +72,26 @@ TEST_F(TableListingTest, ACatalogOfTinyRowsIsListedInMemoryBoundedByTheFile)
     }));
 }
 
+// A Jet 3 catalog of 6-byte rows, 254 a 2 KB page, names a table every 8 bytes of the file: some
+// a million tables in 8 MB. Each costs 72 bytes while it is listed (its catalog entry and its
+// handle in the TableDefs collection), which stays within 16 MB and twelve times the file's size
+// (bench/crafted/notes.md); it took some 104 bytes, thirteen times the file, when each handle
+// kept its fields' pointer, the entry its link as a shared pointer, and the collection's order
+// was sorted beside it.
+TEST_F(TableListingTest, AJet3CatalogOfSixByteRowsIsListedInMemoryBoundedByTheFile)
+{
+    const fs::path file = folder_ / "jet3-tiny.mdb";
+    crafted::writeCrafted(crafted::Kind::Jet3Tiny, std::uint64_t{8} << 20, file);
+    const std::uint64_t spare = (std::uint64_t{16} << 20) + 12 * fs::file_size(file);
+    EXPECT_TRUE(kova::test::withinLimits(60, spare, [&] {
+        dao::DataControl data;
+        std::int64_t listed = 0;
+        const auto database = dao::DBEngine::workspace(0).openDatabase(file.string());
+        listTables(database, file.string(), data, [&](ListedTable&& table) { listed += table.count == 1; });
+        return listed > 1000000;
+    }));
+}
+
 TEST_F(TableListingTest, CountsUserTablesAndMarksUnreadableOnes)
 {
     const std::string path = write({.tables = {table("beta", 0), table("Alpha", 1234), table("MSysOwn", 5),

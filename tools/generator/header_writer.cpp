@@ -32,8 +32,9 @@ constexpr std::uint8_t kUnknownAt18[] = {0x00, 0x01, 0x00, 0x00, 0x01, 0x01, 0x0
                                          0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x05};
 constexpr std::uint8_t kUnknownAt98[] = {0x54, 0x06, 0x00, 0x00, '4', '.', '0'};
 
-// The header's masked region is XORed with the RC4 keystream of the key C7 DA 39 6B.
-std::array<std::uint8_t, kMaskedLength> headerKeystream()
+} // namespace
+
+std::array<std::uint8_t, 128> headerKeystream()
 {
     const std::uint8_t key[] = {0xC7, 0xDA, 0x39, 0x6B};
     std::array<std::uint8_t, 256> s{};
@@ -55,8 +56,6 @@ std::array<std::uint8_t, kMaskedLength> headerKeystream()
     }
     return stream;
 }
-
-} // namespace
 
 void writeHeader(PageWriter& file, double created)
 {

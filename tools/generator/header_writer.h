@@ -3,7 +3,14 @@
 
 #include "page_writer.h"
 
+#include <array>
+#include <cstdint>
+
 namespace kova::generator {
+
+// The keystream that masks a header's region from 0x18 on (RC4 of the key C7 DA 39 6B): Jet 4
+// masks 128 bytes with it, Jet 3 the first 126.
+std::array<std::uint8_t, 128> headerKeystream();
 
 // Page 0 of a Jet 4 database without password, code page 1252, created at `created` (days
 // since 1899-12-30).

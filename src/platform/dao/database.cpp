@@ -55,18 +55,18 @@ Database::Database(std::shared_ptr<jet::Database> engine, bool needsPassword)
     listTables();
 }
 
+// Sorted where they stand, with no order or buffer beside them: names that differ only in case
+// keep the catalog's order, which is the order of the entries in the engine's vector.
 void Database::listTables()
 {
     const std::vector<jet::CatalogEntry>& entries = engine_->tables();
-    std::vector<std::size_t> order(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compareFolded(entries[a].name, entries[b].name) < 0;
-    });
     tables_.reserve(entries.size());
-    for (std::size_t i : order)
-        tables_.emplace_back(*files_, entries[i]);
+    for (const jet::CatalogEntry& entry : entries)
+        tables_.emplace_back(*files_, entry);
+    std::sort(tables_.begin(), tables_.end(), [](const TableDef& a, const TableDef& b) {
+        const int order = compareFolded(a.name(), b.name());
+        return order < 0 || (order == 0 && std::less<const jet::CatalogEntry*>()(a.entry_, b.entry_));
+    });
 }
 
 Database::~Database() = default;

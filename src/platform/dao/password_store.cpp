@@ -34,7 +34,7 @@ jet::SecretString PasswordStore::find(const std::filesystem::path& file) const
     return it == passwords_.end() ? jet::SecretString() : it->second;
 }
 
-void rememberPasswordLine(std::istream& in, std::string_view path)
+jet::SecretString readPasswordLine(std::istream& in)
 {
     jet::SecretString line;
     line.reserve(kMaxPasswordLine + 1);
@@ -46,6 +46,12 @@ void rememberPasswordLine(std::istream& in, std::string_view path)
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    return line;
+}
+
+void rememberPasswordLine(std::istream& in, std::string_view path)
+{
+    const jet::SecretString line = readPasswordLine(in);
     if (!line.empty())
         PasswordStore::instance().remember(databaseFile(path), line);
 }

@@ -47,4 +47,9 @@ inline constexpr std::size_t kMaxPasswordLine = 1024;
 // whatever is behind it (/dev/zero).
 void rememberPasswordLine(std::istream& in, std::string_view path);
 
+// The first line of `in` as rememberPasswordLine reads it, for a password that is not a
+// database's (a server's): a CR before its end dropped, no more than the line, and a line longer
+// than kMaxPasswordLine bytes raises DaoError (kNotAValidPassword).
+jet::SecretString readPasswordLine(std::istream& in);
+
 } // namespace kova::dao

@@ -95,9 +95,7 @@ TableDesign TableDef::design()
 
 const std::vector<FieldDef>& TableDef::fields()
 {
-    if (!fields_)
-        fields_ = files_->fields(definition()).get();
-    return *fields_;
+    return *files_->fields(definition());
 }
 
 } // namespace kova::dao

@@ -45,7 +45,8 @@ class TableDef {
 public:
     // `entry` is one of the catalog entries of the database that `files` holds open; both belong
     // to the Database whose TableDefs collection holds this table definition. A table costs these
-    // two pointers and its fields' once they are read: a catalog may list a great many tables.
+    // two pointers, 16 bytes: a catalog may list a great many tables. Its fields are kept by
+    // `files`, once for every table of the same definition.
     TableDef(OpenFiles& files, const jet::CatalogEntry& entry);
 
     const std::string& name() const;
@@ -72,12 +73,13 @@ public:
     std::pair<const void*, const void*> recordsKey();
 
 private:
+    friend class Database; // orders its tables by their entries' places in the catalog
+
     TableSource source();
     TableSource definition();
 
     OpenFiles* files_;
     const jet::CatalogEntry* entry_;
-    const std::vector<FieldDef>* fields_ = nullptr; // kept by files_ for every table of the same definition
 };
 
 } // namespace kova::dao

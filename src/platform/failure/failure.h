@@ -23,11 +23,14 @@ enum class FailureKind {
 
 class Failure : public std::runtime_error {
 public:
-    Failure(FailureKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Failure(FailureKind kind, const std::string& message) : std::runtime_error(message), kind_(kind), message_(message) {}
     FailureKind kind() const { return kind_; }
+    // The whole message: a name from a file may hold a zero character, where what() ends.
+    const std::string& message() const { return message_; }
 
 private:
     FailureKind kind_;
+    std::string message_;
 };
 
 } // namespace kova

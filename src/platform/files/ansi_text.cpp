@@ -128,6 +128,19 @@ std::string fromAnsi(std::string_view ansi)
     return convert(ansi, "UTF-8", localeCharset(), "\xEF\xBF\xBD");
 }
 
+char32_t hiddenControl(std::string_view character)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(character[i])); };
+    char32_t code = 0;
+    if (character.size() == 2)
+        code = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+    else if (character.size() == 3)
+        code = (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+    const bool hidden = (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200E || code == 0x200F
+        || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    return hidden ? code : 0;
+}
+
 std::string cutToBytes(std::string_view ansi, std::size_t width)
 {
     if (ansi.size() <= width)

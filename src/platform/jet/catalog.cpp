@@ -76,7 +76,7 @@ Catalog readCatalog(const ValueContext& context, const TableDef& def, TableCurso
         e.id = static_cast<std::int32_t>(numberOf(readValue(context, row, id, 0)));
         e.flags = static_cast<std::uint32_t>(numberOf(readValue(context, row, flags, 0)));
         if (e.type == ObjectType::LinkedTable || e.type == ObjectType::OdbcTable) {
-            auto link = std::make_shared<LinkSource>();
+            auto link = std::make_unique<LinkSource>();
             if (database)
                 link->database = textOf(readValue(context, row, *database, 0));
             if (foreign)
@@ -85,7 +85,7 @@ Catalog readCatalog(const ValueContext& context, const TableDef& def, TableCurso
                 link->connect = textOf(readValue(context, row, *connect, 0));
             e.link = std::move(link);
         }
-        e.place = cursor.place();
+        e.setPlace(cursor.place());
         entries.push_back(std::move(e));
     }
     catalog.queries.shrink_to_fit();
@@ -110,7 +110,7 @@ std::optional<CatalogEntry> tableEntryOf(const TableDef& def, const std::vector<
     e.id = static_cast<std::int32_t>(numberOf(valueOf("Id")));
     e.flags = static_cast<std::uint32_t>(numberOf(valueOf("Flags")));
     if (e.type != ObjectType::LocalTable)
-        e.link = std::make_shared<LinkSource>(
+        e.link = std::make_unique<const LinkSource>(
             LinkSource{textOf(valueOf("Database")), textOf(valueOf("ForeignName")), textOf(valueOf("Connect"))});
     return e;
 }

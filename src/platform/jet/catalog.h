@@ -28,15 +28,26 @@ struct LinkSource {
     std::string connect;     // the connect string
 };
 
-// A catalog may hold as many entries as its pages hold rows of a few bytes, so an entry stays
-// small: what only linked tables have is kept apart.
+// A catalog may hold as many entries as its pages hold rows of a few bytes (a Jet 3 page holds
+// 254 rows of 6 bytes), so an entry stays small, 56 bytes: what only linked tables have is kept
+// apart, and the place of its record is kept as two numbers beside its type rather than as a
+// RecordPlace, whose padding would take 8 bytes more.
 struct CatalogEntry {
     std::string name;
-    ObjectType type = ObjectType::LocalTable;
+    std::unique_ptr<const LinkSource> link; // linked tables only
     std::int32_t id = 0;
     std::uint32_t flags = 0;
-    std::shared_ptr<const LinkSource> link; // linked tables only
-    RecordPlace place; // where the entry's record lies in MSysObjects, to read its properties later
+    std::uint32_t placePage = 0;    // RecordPlace::pageIndex of the entry's record in MSysObjects
+    std::uint16_t placeInPage = 0;  // RecordPlace::inPage
+    ObjectType type = ObjectType::LocalTable;
+
+    // Where the entry's record lies in MSysObjects, to read its properties later.
+    RecordPlace place() const { return {placePage, placeInPage}; }
+    void setPlace(RecordPlace place)
+    {
+        placePage = place.pageIndex;
+        placeInPage = place.inPage;
+    }
 };
 
 // A saved query: what the catalog says of it. Its design is in MSysQueries (saved_queries.h).

@@ -145,12 +145,12 @@ std::shared_ptr<const IndexDefs> Database::indexes(const TableInfo& table)
 
 std::vector<std::uint8_t> Database::properties(const CatalogEntry& entry)
 {
-    if (catalog_.page != kCatalogPage || entry.place.pageIndex == kNoCatalogRecord.pageIndex)
+    if (catalog_.page != kCatalogPage || entry.placePage == kNoCatalogRecord.pageIndex)
         damaged(0, "the catalog record of '" + entry.name
                        + "', which holds its properties (the result types of calculated fields among them), is lost");
     Read read(*this);
     TableCursor cursor = cursorOn(catalog_);
-    return readCatalogProperties(read.context, catalog_, cursor, entry.place);
+    return readCatalogProperties(read.context, catalog_, cursor, entry.place());
 }
 
 const CatalogEntry* Database::tableAt(std::int32_t page)

@@ -99,7 +99,7 @@ std::vector<std::uint32_t> Salvage::ownedBy(std::uint32_t owner, bool all) const
 
 bool Salvage::recovered(const CatalogEntry& entry) const
 {
-    return entry.place.pageIndex == kNoCatalogRecord.pageIndex && entry.type == ObjectType::LocalTable
+    return entry.placePage == kNoCatalogRecord.pageIndex && entry.type == ObjectType::LocalTable
            && std::binary_search(recovered_.begin(), recovered_.end(), static_cast<std::uint32_t>(entry.id));
 }
 
@@ -125,7 +125,7 @@ void Salvage::readCatalog()
         if (!catalogError())
             return;
         if (std::optional<CatalogEntry> entry = tableEntryOf(info.def, record.values)) {
-            entry->place = record.place.value_or(kNoCatalogRecord);
+            entry->setPlace(record.place.value_or(kNoCatalogRecord));
             entries.push_back(std::move(*entry));
         }
     });
@@ -160,7 +160,7 @@ void Salvage::recoverTables()
         entry.name = "Recovered table " + std::to_string(page);
         entry.id = static_cast<std::int32_t>(page);
         entry.flags = file.page(page).bytes().u8(typeAt) == kSystemTableType ? 0x80000000u : 0u;
-        entry.place = kNoCatalogRecord;
+        entry.setPlace(kNoCatalogRecord);
         db.tables_.push_back(std::move(entry));
         recovered_.push_back(page);
     }

@@ -1,8 +1,8 @@
-#include "schema/json_text.h"
+#include "export/json_text.h"
 
 #include "export/json_lines_writer.h"
 
-namespace kova::schema {
+namespace kova::exporting {
 
 void appendJson(std::string& out, const nlohmann::ordered_json& value, int depth)
 {
@@ -18,7 +18,7 @@ void appendJson(std::string& out, const nlohmann::ordered_json& value, int depth
                 out += ',';
             first = false;
             newLine(depth + 1);
-            exporting::appendJsonString(out, key);
+            appendJsonString(out, key);
             out += ": ";
             appendJson(out, item, depth + 1);
         }
@@ -37,11 +37,11 @@ void appendJson(std::string& out, const nlohmann::ordered_json& value, int depth
         newLine(depth);
         out += ']';
     } else if (value.is_string()) {
-        exporting::appendJsonString(out, value.get_ref<const std::string&>());
+        appendJsonString(out, value.get_ref<const std::string&>());
     } else {
         // Numbers, booleans, null and empty containers hold no text from the file.
         out += value.dump();
     }
 }
 
-} // namespace kova::schema
+} // namespace kova::exporting
