@@ -6,6 +6,10 @@ namespace kova::convert {
 
 SchemaWindow::SchemaWindow(sqlite3* db, Fail fail) : db_(db), fail_(std::move(fail))
 {
+    // A library built to be defensive by default refuses writable_schema: this connection moves
+    // rows of its own new file, and asks for it.
+    if (sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr) != SQLITE_OK)
+        fail_("allowing the schema to be written");
     execute("ATTACH DATABASE '' AS aside", "attaching a temporary database");
     execute("PRAGMA aside.journal_mode = OFF", "setting up the temporary database");
     // seq: the order the objects were made in; shown: the row is in sqlite_schema too, at rowid seq.
