@@ -1,6 +1,5 @@
 // kova-craft KIND BYTES FILE: writes a crafted database (crafted_files.h) of about BYTES bytes.
-// KIND is names, definitions, memo, calculated, tiny, sparse, complex, shared-complex,
-// short-memo or jet3-tiny.
+// KIND is one of the kinds of crafted_files.h by its name (kindNamed).
 
 #include "crafted_files.h"
 
@@ -11,7 +10,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::cerr << "usage: kova-craft names|definitions|memo|calculated|tiny|sparse|complex|shared-complex|short-memo|jet3-tiny BYTES FILE\n";
+        std::cerr << "usage: kova-craft names|definitions|memo|calculated|tiny|sparse|complex|shared-complex|short-memo|jet3-tiny|alike|relations|join BYTES FILE\n";
         return 2;
     }
     try {

@@ -48,21 +48,28 @@ std::string folded(std::string_view name)
     return key;
 }
 
-// The text's tokens, then an End token; one pass over the text.
-std::vector<Token> tokenize(std::string_view text)
+void refuseZero(std::string_view text)
 {
     if (text.find('\0') != std::string_view::npos)
         refuse("it holds a zero character, which SQL text cannot");
-    std::vector<Token> tokens;
-    std::size_t i = 0;
+}
+
+// The token of `text` that begins at byte `from` or after the blanks there, an End token past
+// the last; `end` becomes the place after it. Each token is read from the text when it is needed,
+// so what tokens take does not grow with the text.
+Token lex(std::string_view text, std::size_t from, std::size_t& end)
+{
+    std::size_t i = from;
     const std::size_t n = text.size();
-    while (i < n) {
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    Token token;
+    if (i >= n) {
+        end = n;
+        return token;
+    }
+    {
         const char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        Token token;
         if (c == '[') {
             const std::size_t end = text.find(']', i + 1);
             if (end == std::string_view::npos)
@@ -129,9 +136,20 @@ std::vector<Token> tokenize(std::string_view text)
             if (i < n && ((c == '<' && (text[i] == '>' || text[i] == '=')) || (c == '>' && text[i] == '=')))
                 token.text += text[i++];
         }
-        tokens.push_back(std::move(token));
     }
-    tokens.push_back({Token::Kind::End, {}});
+    end = i;
+    return token;
+}
+
+// The text's tokens, then an End token; one pass over the text.
+std::vector<Token> tokenize(std::string_view text)
+{
+    refuseZero(text);
+    std::vector<Token> tokens;
+    std::size_t place = 0;
+    do
+        tokens.push_back(lex(text, place, place));
+    while (tokens.back().kind != Token::Kind::End);
     return tokens;
 }
 
@@ -165,7 +183,7 @@ struct Expr {
 };
 
 void word(SqlText& sql, const char* text) { sql.push_back({SqlToken::Kind::Word, text}); }
-void append(SqlText& sql, const SqlText& more) { sql.insert(sql.end(), more.begin(), more.end()); }
+void append(SqlText& sql, const SqlText& more) { sql.append(more); }
 
 Expr fieldExpr(const ExpressionField& field, Dialect dialect)
 {
@@ -207,18 +225,47 @@ const char* comparison(std::string_view symbol)
 
 class Parser {
 public:
-    Parser(std::string_view text, Dialect dialect) : tokens_(tokenize(text)), dialect_(dialect) {}
+    Parser(std::string_view text, Dialect dialect) : text_(text), dialect_(dialect)
+    {
+        refuseZero(text);
+        seek(0);
+    }
 
     FieldLookup lookup;
     std::optional<ExpressionField> implicitField;
 
-    const Token& at(std::size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
+    // The token here (ahead 0) or the one after it (ahead 1).
+    const Token& at(std::size_t ahead = 0) const
+    {
+        if (ahead == 0 || current_.kind == Token::Kind::End)
+            return current_;
+        if (!nextRead_) {
+            next_ = lex(text_, currentEnd_, nextEnd_);
+            nextRead_ = true;
+        }
+        return next_;
+    }
     bool atWord(const char* w, std::size_t ahead = 0) const { return at(ahead).kind == Token::Kind::Word && sameWord(at(ahead).text, w); }
     bool atSymbol(const char* s, std::size_t ahead = 0) const { return at(ahead).kind == Token::Kind::Symbol && at(ahead).text == s; }
     bool atEnd() const { return at().kind == Token::Kind::End; }
-    void next() { if (pos_ + 1 < tokens_.size()) ++pos_; }
-    std::size_t position() const { return pos_; }
-    void seek(std::size_t position) { pos_ = position; }
+    void next()
+    {
+        if (current_.kind == Token::Kind::End)
+            return;
+        at(1);
+        start_ = currentEnd_;
+        current_ = std::move(next_);
+        currentEnd_ = nextEnd_;
+        nextRead_ = false;
+    }
+    // Where the token here begins in the text, for seek().
+    std::size_t position() const { return start_; }
+    void seek(std::size_t position)
+    {
+        start_ = position;
+        current_ = lex(text_, position, currentEnd_);
+        nextRead_ = false;
+    }
 
     void expectWord(const char* w)
     {
@@ -534,9 +581,14 @@ public:
     }
 
 private:
-    std::vector<Token> tokens_;
+    std::string_view text_;
+    std::size_t start_ = 0;      // of the token here, blanks before it included
+    Token current_;
+    std::size_t currentEnd_ = 0; // the place after it
+    mutable Token next_;         // the one after it, once read
+    mutable std::size_t nextEnd_ = 0;
+    mutable bool nextRead_ = false;
     Dialect dialect_;
-    std::size_t pos_ = 0;
     int depth_ = 0;
 };
 

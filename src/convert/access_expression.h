@@ -1,8 +1,9 @@
 #pragma once
 // Access's expressions (defaults, validation rules, the parts of saved Select queries) in the SQL
-// of a target, only where they keep their meaning there. The text is read into tokens ("..." and
-// '...' strings, numbers, #dates#, bracketed and bare names, operators) in one pass, then parsed
-// with a bounded depth; cost is linear in the text's length whatever it holds.
+// of a target, only where they keep their meaning there. The text is read as tokens ("..." and
+// '...' strings, numbers, #dates#, bracketed and bare names, operators), each when the parser
+// comes to it, and parsed with a bounded depth; cost is linear in the text's length whatever it
+// holds, and memory a small multiple of it (the translation, kept as SqlText).
 //
 // What translates: comparisons (=, <>, <, <=, >, >=) of numeric fields and numbers, Between two
 // numbers in order, In (numbers), Is [Not] Null, And, Or, Not over conditions, parentheses,

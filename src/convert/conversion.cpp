@@ -227,6 +227,9 @@ Report convert(Records& records, const Plan& plan, Target& target, bool verify, 
     report.notKept = plan.notKept;
     report.verification = verify;
     std::vector<TableDigest> digests(plan.tables.size());
+    // One result a table, reserved at once: grown by doubling, the results of tens of thousands
+    // of tables would take up to twice their size.
+    report.tables.reserve(plan.tables.size());
     Tracker tracker(progress);
 
     target.createTables(plan);

@@ -8,6 +8,7 @@
 #include "platform/dao/table_def.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kova::convert {
 namespace {
@@ -97,13 +98,27 @@ std::optional<int> columnNamed(const Table& table, std::string_view name)
     return std::nullopt;
 }
 
-std::optional<int> tableNamed(const Plan& plan, std::string_view name)
-{
-    for (std::size_t i = 0; i < plan.tables.size(); ++i)
-        if (folded(plan.tables[i].sourceName) == folded(name))
-            return static_cast<int>(i);
-    return std::nullopt;
-}
+// The plan's tables of the database (no tables of elements) by their names there, without regard
+// to case as Access finds them: a relationship or a query names a table in one lookup, whatever
+// the number of tables.
+class TablesByName {
+public:
+    explicit TablesByName(const Plan& plan)
+    {
+        for (std::size_t i = 0; i < plan.tables.size(); ++i)
+            if (!plan.tables[i].elementsOf)
+                positions_.try_emplace(folded(plan.tables[i].sourceName), static_cast<int>(i));
+    }
+    // The position in Plan::tables of the table named `name`: the first of equal names.
+    std::optional<int> find(std::string_view name) const
+    {
+        const auto it = positions_.find(folded(name));
+        return it == positions_.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+
+private:
+    std::unordered_map<std::string, int> positions_;
+};
 
 void keepProperties(const dao::Properties& properties, const std::string& table, const std::string& field,
                     std::vector<KeptProperty>& kept)
@@ -348,12 +363,13 @@ void planElementTables(Names& tableNames, Plan& plan)
 // in their name space. Access's own queries behind forms and controls (hidden) are no views.
 void planViews(const dao::QueryDefs& queries, Names& tableNames, Dialect dialect, Plan& plan)
 {
-    const std::size_t userTables = plan.tables.size();
+    const TablesByName byName(plan);
     const TableLookup tables = [&](std::string_view name) -> std::optional<QueryTable> {
-        for (std::size_t i = 0; i < userTables; ++i)
-            if (!plan.tables[i].elementsOf && folded(plan.tables[i].sourceName) == folded(name))
-                return QueryTable{plan.tables[i].sourceName, plan.tables[i].name, &plan.tables[i]};
-        return std::nullopt;
+        const std::optional<int> i = byName.find(name);
+        if (!i)
+            return std::nullopt;
+        const Table& table = plan.tables[static_cast<std::size_t>(*i)];
+        return QueryTable{table.sourceName, table.name, &table};
     };
     for (const dao::QueryDef& query : queries.queries) {
         if (query.kind != dao::QueryKind::Select || query.hidden || !query.error.empty())
@@ -371,6 +387,7 @@ void planViews(const dao::QueryDefs& queries, Names& tableNames, Dialect dialect
 void planForeignKeys(dao::Database& database, Plan& plan)
 {
     const dao::Relations relations = database.relations();
+    const TablesByName byName(plan);
     if (!relations.error.empty())
         plan.notKept.push_back({"relationships", relations.error});
     for (const dao::Relation& relation : relations.relations) {
@@ -381,8 +398,8 @@ void planForeignKeys(dao::Database& database, Plan& plan)
             plan.notKept.push_back({what, relation.error});
             continue;
         }
-        const std::optional<int> parent = tableNamed(plan, relation.table);
-        const std::optional<int> child = tableNamed(plan, relation.foreignTable);
+        const std::optional<int> parent = byName.find(relation.table);
+        const std::optional<int> child = byName.find(relation.foreignTable);
         if (!parent || !child)
             continue; // a table left out of the conversion: nothing to refer to
         if (!relation.enforced) {
@@ -443,6 +460,7 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
         }
     }
 
+    plan.tables.reserve(chosen.size());
     // Tables and indexes share one name space in SQLite, and in a PostgreSQL schema.
     Names tableNames(dialect, {kQueriesTable, kPropertiesTable});
     for (dao::TableDef* table : chosen) {
@@ -488,6 +506,49 @@ Plan planConversion(dao::Database& database, const std::optional<std::vector<std
     }
     planViews(queries, tableNames, dialect, plan);
     return plan;
+}
+
+void SqlText::push_back(const SqlToken& token)
+{
+    bytes_ += static_cast<char>(token.kind);
+    std::size_t length = token.text.size();
+    do {
+        const auto group = static_cast<unsigned char>(length & 0x7F);
+        length >>= 7;
+        bytes_ += static_cast<char>(length != 0 ? group | 0x80 : group);
+    } while (length != 0);
+    bytes_ += token.text;
+}
+
+namespace {
+
+// The length of a token's text in `bytes` at `place` (after its kind), read in its 7-bit groups;
+// `place` moves past it. Only SqlText::push_back() writes the bytes: every token read is whole.
+std::size_t textLength(const std::string& bytes, std::size_t& place)
+{
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto group = static_cast<unsigned char>(bytes[place++]);
+        length |= static_cast<std::size_t>(group & 0x7F) << shift;
+        if ((group & 0x80) == 0)
+            return length;
+    }
+}
+
+} // namespace
+
+SqlToken SqlText::Iterator::operator*() const
+{
+    std::size_t place = place_ + 1;
+    const std::size_t length = textLength(*bytes_, place);
+    return {static_cast<SqlToken::Kind>((*bytes_)[place_]), bytes_->substr(place, length)};
+}
+
+SqlText::Iterator& SqlText::Iterator::operator++()
+{
+    std::size_t place = place_ + 1;
+    place_ = place + textLength(*bytes_, place);
+    return *this;
 }
 
 } // namespace kova::convert

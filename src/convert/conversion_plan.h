@@ -32,7 +32,38 @@ struct SqlToken {
     Kind kind = Kind::Word;
     std::string text;
 };
-using SqlText = std::vector<SqlToken>;
+
+// Tokens in order, kept in one string (each token's kind, the length of its text in 7-bit groups,
+// the text), so that a long translation takes little more than its text: a token of its own
+// would take 40 bytes, for a text of one or two. Read by iterating, which gives each token.
+class SqlText {
+public:
+    class Iterator {
+    public:
+        using value_type = SqlToken;
+        using difference_type = std::ptrdiff_t;
+        SqlToken operator*() const;
+        Iterator& operator++();
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        friend class SqlText;
+        Iterator(const std::string* bytes, std::size_t place) : bytes_(bytes), place_(place) {}
+        const std::string* bytes_ = nullptr;
+        std::size_t place_ = 0;
+    };
+
+    void push_back(const SqlToken& token);
+    void append(const SqlText& more) { bytes_ += more.bytes_; }
+    bool empty() const { return bytes_.empty(); }
+    void clear() { bytes_.clear(); }
+    Iterator begin() const { return {&bytes_, 0}; }
+    Iterator end() const { return {&bytes_, bytes_.size()}; }
+    bool operator==(const SqlText&) const = default;
+
+private:
+    std::string bytes_;
+};
 
 // How a column's values are stored: every value keeps all its digits in its storage class.
 enum class Storage {

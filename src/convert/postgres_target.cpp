@@ -7,6 +7,7 @@
 #include "export/exact_text.h"
 #include "platform/dao/field_type.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -288,6 +289,27 @@ std::string columnList(const std::function<std::string(const std::string&)>& quo
     return list;
 }
 
+// The relations the conversion makes in its transaction, each of which the server locks until
+// the transaction ends: every table, its TOAST table and that table's index when a column's type
+// has values of variable length, its primary key and its indexes; every view; the two side tables
+// (text columns: with their TOAST tables).
+std::int64_t relationsMade(const Plan& plan)
+{
+    std::int64_t relations = 2 * 3;
+    for (const Table& table : plan.tables) {
+        const bool toasted = std::any_of(table.columns.begin(), table.columns.end(), [](const Column& column) {
+            const Kind kind = kindOf(column);
+            return kind == Kind::Numeric || kind == Kind::Text || kind == Kind::Bytea || kind == Kind::Json;
+        });
+        relations += 1 + (toasted ? 2 : 0) + (table.primaryKey.empty() ? 0 : 1) + static_cast<std::int64_t>(table.indexes.size());
+    }
+    return relations + static_cast<std::int64_t>(plan.views.size());
+}
+
+// Locks of the transaction besides those of the relations made: the system catalogs it writes
+// and the schema.
+constexpr std::int64_t kOtherLocks = 64;
+
 } // namespace
 
 PostgresTarget::PostgresTarget(const std::string& connection, const std::string& schema, const char* password)
@@ -351,8 +373,38 @@ std::string PostgresTarget::sql(const SqlText& text) const
     return out;
 }
 
+// PostgreSQL keeps the locks of every transaction in one table of fixed size in shared memory,
+// max_locks_per_transaction × (max_connections + max_prepared_transactions) entries (the most the
+// server promises; the rest of its shared memory may hold a few more, or be taken by other
+// sessions). A conversion is all or nothing in one transaction, so a plan that would lock more
+// relations is refused before anything is made: it would fail with "out of shared memory" after
+// minutes of work. Committing batches of tables instead would leave a half-made schema where
+// other sessions see it and where a killed conversion leaves it, and dropping that schema again
+// locks every object in one transaction: the same bound.
+void PostgresTarget::checkLocks(const Plan& plan)
+{
+    const std::vector<PgRow> rows = connection_->query(
+        "SELECT pg_catalog.current_setting('max_locks_per_transaction'), "
+        "pg_catalog.current_setting('max_connections'), pg_catalog.current_setting('max_prepared_transactions')");
+    if (rows.size() != 1 || rows[0].size() != 3 || !rows[0][0] || !rows[0][1] || !rows[0][2])
+        throw PostgresError("the server does not say how many locks a transaction may hold");
+    const std::int64_t perTransaction = std::stoll(*rows[0][0]);
+    const std::int64_t slots = std::stoll(*rows[0][1]) + std::stoll(*rows[0][2]);
+    const std::int64_t needed = relationsMade(plan) + kOtherLocks;
+    if (needed <= perTransaction * slots)
+        return;
+    throw PostgresError("the conversion would make " + std::to_string(relationsMade(plan)) +
+                        " tables, indexes and views in one transaction, which locks each of them until it ends, and "
+                        "the server holds at most " + std::to_string(perTransaction * slots) +
+                        " locks (max_locks_per_transaction " + std::to_string(perTransaction) +
+                        " × (max_connections + max_prepared_transactions) " + std::to_string(slots) +
+                        "): set max_locks_per_transaction to at least " +
+                        std::to_string((needed + slots - 1) / slots) + " on the server, or convert fewer tables (--tables)");
+}
+
 void PostgresTarget::createTables(const Plan& plan)
 {
+    checkLocks(plan);
     // The primary keys' names are those of their indexes, which share the schema's name space
     // with the tables, the other indexes and the views.
     FreeNames relations(kPostgresNameBytes, false);

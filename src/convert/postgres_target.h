@@ -21,7 +21,8 @@
 // views, each in a savepoint of its own: one that the server refuses (records that break a
 // foreign key by PostgreSQL's comparison, which tells the case of text apart where Access does
 // not) is rolled back alone and reported, not kept. Descriptions become comments. Every name is
-// quoted by libpq (PQescapeIdentifier), every text in SQL by PQescapeLiteral.
+// quoted by libpq (PQescapeIdentifier), every text in SQL by PQescapeLiteral. A plan that would lock
+// more relations than the server's lock table holds is refused before anything is made.
 
 #include "convert/free_names.h"
 #include "convert/pg_copy.h"
@@ -65,6 +66,7 @@ private:
     std::string qualified(const std::string& name) const;
     std::string sql(const SqlText& text) const;
     std::vector<ColumnKind> kindsOf(const Table& table) const;
+    void checkLocks(const Plan& plan);
     void startCopy();
     bool retype(std::size_t column, const StoredValue& value);
     bool keepAsBytes(std::size_t column);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace kova::convert {
@@ -15,6 +16,25 @@ namespace {
 
 // The page cache, in KiB (a negative cache_size): small and fixed, whatever the database's size.
 constexpr int kCacheKiB = 4096;
+
+// Tables whose objects SQLite knows at once (sqlite_schema_window.h): each statement costs as
+// much as a schema of this many tables, and every batch moves their rows twice.
+constexpr std::size_t kSchemaBatch = 256;
+
+// `items` in batches of kSchemaBatch, each handed to `each` as the names of the tables it needs
+// to see (`names(item, out)` adds them) and the items themselves.
+template <typename Item, typename Names, typename Each>
+void inBatches(const std::vector<const Item*>& items, const Names& names, const Each& each)
+{
+    for (std::size_t first = 0; first < items.size(); first += kSchemaBatch) {
+        const std::vector<const Item*> batch(items.begin() + static_cast<std::ptrdiff_t>(first),
+                                             items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), first + kSchemaBatch)));
+        std::vector<std::string> tables;
+        for (const Item* item : batch)
+            names(*item, tables);
+        each(tables, batch);
+    }
+}
 
 // `name` as a quoted SQLite identifier, quoted by SQLite itself.
 std::string quoted(const std::string& name)
@@ -151,6 +171,7 @@ SqliteTarget::SqliteTarget(const std::filesystem::path& target, bool keepPrivate
     execute("PRAGMA synchronous = OFF");
     execute("PRAGMA locking_mode = EXCLUSIVE");
     execute("PRAGMA cache_size = -" + std::to_string(kCacheKiB));
+    window_ = std::make_unique<SchemaWindow>(db_, [this](const std::string& doing) { fail(doing); });
 }
 
 SqliteTarget::~SqliteTarget()
@@ -195,17 +216,38 @@ sqlite3_stmt* SqliteTarget::prepare(const std::string& sql)
 
 void SqliteTarget::createTables(const Plan& plan)
 {
+    plan_ = &plan;
     execute("BEGIN");
-    for (const Table& table : plan.tables)
+    for (std::size_t i = 0; i < plan.tables.size(); ++i) {
+        if (i % kSchemaBatch == 0)
+            window_->show({});
+        const Table& table = plan.tables[i];
         execute(createTable(plan, table, table.name, std::vector<bool>(table.checks.size(), true)));
+    }
+    window_->show({});
     // Access keeps records that break a rule made after them: the load takes them, and complete()
     // counts them.
     execute("PRAGMA ignore_check_constraints = ON");
 }
 
+// Shows the batch of the plan's tables that `table` begins, unless it is shown already: the
+// records come, and are read back, table after table in the plan's order.
+void SqliteTarget::showBatchOf(const Table& table)
+{
+    if (window_->shows(table.name))
+        return;
+    std::vector<std::string> names{table.name};
+    if (plan_ && !plan_->tables.empty() && &table >= &plan_->tables.front() && &table <= &plan_->tables.back())
+        for (auto i = static_cast<std::size_t>(&table - plan_->tables.data()) + 1;
+             i < plan_->tables.size() && names.size() < kSchemaBatch; ++i)
+            names.push_back(plan_->tables[i].name);
+    window_->show(names);
+}
+
 void SqliteTarget::beginRecords(const Table& table)
 {
     sqlite3_finalize(std::exchange(insert_, nullptr));
+    showBatchOf(table);
     std::string sql = "INSERT INTO " + quoted(table.name) + " VALUES (";
     for (std::size_t i = 0; i < table.columns.size(); ++i)
         sql += i == 0 ? "?" : ", ?";
@@ -246,13 +288,9 @@ void SqliteTarget::addRecord(std::span<const StoredValue> record)
     sqlite3_reset(insert_);
 }
 
-std::int64_t SqliteTarget::count(const std::string& sql, const std::string& parameter)
+std::int64_t SqliteTarget::count(const std::string& sql)
 {
     sqlite3_stmt* statement = prepare(sql);
-    if (!parameter.empty() && sqlite3_bind_text64(statement, 1, parameter.data(), parameter.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        fail("binding a value");
-    }
     const int rc = sqlite3_step(statement);
     const std::int64_t result = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
     sqlite3_finalize(statement);
@@ -267,64 +305,151 @@ std::int64_t SqliteTarget::count(const std::string& sql, const std::string& para
 std::vector<NotKept> SqliteTarget::brokenChecks(const Plan& plan)
 {
     std::vector<NotKept> broken;
-    for (const Table& table : plan.tables) {
-        std::vector<bool> keep(table.checks.size(), true);
-        for (std::size_t i = 0; i < table.checks.size(); ++i) {
-            const Check& check = table.checks[i];
-            const std::int64_t breaking =
-                count("SELECT count(*) FROM " + quoted(table.name) + " WHERE NOT (" + rendered(check.condition) + ')');
-            if (breaking == 0)
-                continue;
-            keep[i] = false;
-            broken.push_back({"validation rule " + check.rule + " of table " + table.name,
-                              std::to_string(breaking) + " records break it (Access keeps records made before a rule); "
-                              "the table has no CHECK for it and its text is kept in " + std::string(kPropertiesTable)});
-        }
-        if (std::all_of(keep.begin(), keep.end(), [](bool kept) { return kept; }))
-            continue;
-        std::string free = table.name + "_rebuilt";
-        for (int n = 2; count("SELECT count(*) FROM sqlite_master WHERE lower(name) = lower(?)", free) != 0; ++n)
-            free = table.name + "_rebuilt_" + std::to_string(n);
-        const std::string& rebuilt = free;
-        execute(createTable(plan, table, rebuilt, keep));
-        execute("INSERT INTO " + quoted(rebuilt) + " SELECT * FROM " + quoted(table.name));
-        execute("DROP TABLE " + quoted(table.name));
-        execute("ALTER TABLE " + quoted(rebuilt) + " RENAME TO " + quoted(table.name));
-    }
+    std::vector<const Table*> checked;
+    for (const Table& table : plan.tables)
+        if (!table.checks.empty())
+            checked.push_back(&table);
+    inBatches(checked, [](const Table& table, std::vector<std::string>& names) { names.push_back(table.name); },
+              [&](const std::vector<std::string>& names, const std::vector<const Table*>& batch) {
+                  window_->show(names);
+                  for (const Table* table : batch)
+                      rebuildBroken(plan, *table, broken);
+              });
     execute("PRAGMA ignore_check_constraints = OFF");
     return broken;
 }
 
-// The views; one that SQLite refuses, or cannot read from, is reported and left out.
+// The checks of `table` that its records break, counted into `broken`; the table made again
+// without them.
+void SqliteTarget::rebuildBroken(const Plan& plan, const Table& table, std::vector<NotKept>& broken)
+{
+    std::vector<bool> keep(table.checks.size(), true);
+    for (std::size_t i = 0; i < table.checks.size(); ++i) {
+        const Check& check = table.checks[i];
+        const std::int64_t breaking =
+            count("SELECT count(*) FROM " + quoted(table.name) + " WHERE NOT (" + rendered(check.condition) + ')');
+        if (breaking == 0)
+            continue;
+        keep[i] = false;
+        broken.push_back({"validation rule " + check.rule + " of table " + table.name,
+                          std::to_string(breaking) + " records break it (Access keeps records made before a rule); "
+                          "the table has no CHECK for it and its text is kept in " + std::string(kPropertiesTable)});
+    }
+    if (std::all_of(keep.begin(), keep.end(), [](bool kept) { return kept; }))
+        return;
+    std::string free = table.name + "_rebuilt";
+    for (int n = 2; window_->taken(free); ++n)
+        free = table.name + "_rebuilt_" + std::to_string(n);
+    const std::string& rebuilt = free;
+    execute(createTable(plan, table, rebuilt, keep));
+    execute("INSERT INTO " + quoted(rebuilt) + " SELECT * FROM " + quoted(table.name));
+    execute("DROP TABLE " + quoted(table.name));
+    execute("ALTER TABLE " + quoted(rebuilt) + " RENAME TO " + quoted(table.name));
+}
+
+// The views, in batches with the tables that they name; one that SQLite refuses, or cannot read
+// from, is reported and left out.
 void SqliteTarget::createViews(const Plan& plan, std::vector<NotKept>& notKept)
 {
-    for (const View& view : plan.views) {
-        const std::string name = quoted(view.name);
-        char* error = nullptr;
-        bool made = sqlite3_exec(db_, ("CREATE VIEW " + name + " AS " + rendered(view.select)).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-        sqlite3_free(error);
-        sqlite3_stmt* select = nullptr;
-        if (made && sqlite3_prepare_v2(db_, ("SELECT * FROM " + name).c_str(), -1, &select, nullptr) != SQLITE_OK) {
-            made = false;
-            const std::string why = reason();
-            execute("DROP VIEW " + name);
-            notKept.push_back({"query " + view.query, "kept as Access SQL in " + std::string(kQueriesTable) + " only: SQLite cannot read the view: " + why});
-        } else if (!made) {
-            notKept.push_back({"query " + view.query, "kept as Access SQL in " + std::string(kQueriesTable) + " only: SQLite refuses the view: " + reason()});
+    std::vector<const View*> views;
+    for (const View& view : plan.views)
+        views.push_back(&view);
+    // Every name in a view's SQL, of tables and of columns alike: those that name no table show nothing.
+    const auto named = [](const View& view, std::vector<std::string>& names) {
+        for (const SqlToken& token : view.select)
+            if (token.kind == SqlToken::Kind::Name)
+                names.push_back(token.text);
+    };
+    inBatches(views, named, [&](const std::vector<std::string>& names, const std::vector<const View*>& batch) {
+        window_->show(names);
+        for (const View* view : batch) {
+            const std::string name = quoted(view->name);
+            char* error = nullptr;
+            bool made = sqlite3_exec(db_, ("CREATE VIEW " + name + " AS " + rendered(view->select)).c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+            sqlite3_free(error);
+            sqlite3_stmt* select = nullptr;
+            if (made && sqlite3_prepare_v2(db_, ("SELECT * FROM " + name).c_str(), -1, &select, nullptr) != SQLITE_OK) {
+                made = false;
+                const std::string why = reason();
+                execute("DROP VIEW " + name);
+                notKept.push_back({"query " + view->query, "kept as Access SQL in " + std::string(kQueriesTable) + " only: SQLite cannot read the view: " + why});
+            } else if (!made) {
+                notKept.push_back({"query " + view->query, "kept as Access SQL in " + std::string(kQueriesTable) + " only: SQLite refuses the view: " + reason()});
+            }
+            sqlite3_finalize(select);
         }
-        sqlite3_finalize(select);
-    }
+    });
+}
+
+// The foreign keys that records break, by SQLite's comparison: the tables of a batch with their
+// parents shown, each table checked alone, all of them reported in the order of a check of the
+// whole file (by table, then parent).
+std::vector<NotKept> SqliteTarget::brokenForeignKeys(const Plan& plan)
+{
+    std::vector<const Table*> referring;
+    for (const Table& table : plan.tables)
+        if (!table.foreignKeys.empty())
+            referring.push_back(&table);
+    const auto named = [&](const Table& table, std::vector<std::string>& names) {
+        names.push_back(table.name);
+        for (const ForeignKey& key : table.foreignKeys)
+            names.push_back(plan.tables[key.parentTable].name);
+    };
+    struct Broken {
+        std::string table, parent;
+        std::int64_t records;
+    };
+    std::vector<Broken> found;
+    inBatches(referring, named, [&](const std::vector<std::string>& names, const std::vector<const Table*>& batch) {
+        window_->show(names);
+        sqlite3_stmt* check = prepare("SELECT \"table\", parent, count(*) FROM pragma_foreign_key_check(?) GROUP BY 1, 2");
+        for (const Table* table : batch) {
+            int rc = sqlite3_bind_text64(check, 1, table->name.data(), table->name.size(), SQLITE_STATIC, SQLITE_UTF8);
+            while (rc == SQLITE_OK && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+                const auto text = [&](int column) {
+                    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(check, column));
+                    return std::string(value ? value : "");
+                };
+                found.push_back({text(0), text(1), sqlite3_column_int64(check, 2)});
+                rc = SQLITE_OK;
+            }
+            sqlite3_reset(check);
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(check);
+                fail("checking the foreign keys");
+            }
+        }
+        sqlite3_finalize(check);
+    });
+    std::stable_sort(found.begin(), found.end(), [](const Broken& a, const Broken& b) {
+        return std::tie(a.table, a.parent) < std::tie(b.table, b.parent);
+    });
+    std::vector<NotKept> broken;
+    for (const Broken& key : found)
+        broken.push_back({"foreign key of table " + key.table + " to table " + key.parent,
+                          std::to_string(key.records) +
+                              " records refer to no record by SQLite's comparison, which tells case apart where Access does not"});
+    return broken;
 }
 
 std::vector<NotKept> SqliteTarget::complete(const Plan& plan)
 {
     sqlite3_finalize(std::exchange(insert_, nullptr));
     std::vector<NotKept> broken = brokenChecks(plan);
+    std::vector<const Table*> indexed;
     for (const Table& table : plan.tables)
-        for (const Index& index : table.indexes)
-            execute(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) + " ON " +
-                    quoted(table.name) + " (" + columnList(table, index.columns, index.descending) + ')');
+        if (!table.indexes.empty())
+            indexed.push_back(&table);
+    inBatches(indexed, [](const Table& table, std::vector<std::string>& names) { names.push_back(table.name); },
+              [&](const std::vector<std::string>& names, const std::vector<const Table*>& batch) {
+                  window_->show(names);
+                  for (const Table* table : batch)
+                      for (const Index& index : table->indexes)
+                          execute(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) +
+                                  " ON " + quoted(table->name) + " (" + columnList(*table, index.columns, index.descending) + ')');
+              });
 
+    window_->show({});
     execute("CREATE TABLE " + quoted(kQueriesTable) + " (name TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL)");
     insert_ = prepare("INSERT INTO " + quoted(kQueriesTable) + " VALUES (?, ?, ?)");
     StoredValue values[3];
@@ -357,25 +482,14 @@ std::vector<NotKept> SqliteTarget::complete(const Plan& plan)
     createViews(plan, broken);
     execute("COMMIT");
 
-    sqlite3_stmt* check = prepare("SELECT \"table\", parent, count(*) FROM pragma_foreign_key_check GROUP BY 1, 2");
-    int rc;
-    while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
-        const auto text = [&](int column) {
-            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(check, column));
-            return std::string(value ? value : "");
-        };
-        broken.push_back({"foreign key of table " + text(0) + " to table " + text(1),
-                          std::to_string(sqlite3_column_int64(check, 2)) +
-                              " records refer to no record by SQLite's comparison, which tells case apart where Access does not"});
-    }
-    sqlite3_finalize(check);
-    if (rc != SQLITE_DONE)
-        fail("checking the foreign keys");
+    for (NotKept& key : brokenForeignKeys(plan))
+        broken.push_back(std::move(key));
     return broken;
 }
 
 void SqliteTarget::readBack(const Table& table, const RecordReader& read)
 {
+    showBatchOf(table);
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < table.columns.size(); ++i)
         sql += (i == 0 ? "" : ", ") + quoted(table.columns[i].name);
@@ -427,6 +541,7 @@ void SqliteTarget::readBack(const Table& table, const RecordReader& read)
 void SqliteTarget::finish()
 {
     sqlite3_finalize(std::exchange(insert_, nullptr));
+    window_->restore();
     if (sqlite3_close(std::exchange(db_, nullptr)) != SQLITE_OK)
         throw files::FileError("cannot write '" + target_.string() + "': closing the file failed");
     if (const int err = file_.commit(); err != 0)

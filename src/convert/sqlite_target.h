@@ -13,8 +13,10 @@
 // records break a check is made again without it, reported. Views come last; one that SQLite
 // refuses is reported and left out. Every name is quoted by SQLite's own "%w"; every value is
 // a bound parameter. The whole load is one transaction; the page cache is a few MB whatever the
-// size of the database.
+// size of the database. The schema that SQLite knows holds a few hundred tables at a time
+// (sqlite_schema_window.h), so that each statement costs the same however many tables there are.
 
+#include "convert/sqlite_schema_window.h"
 #include "convert/target.h"
 #include "platform/files/atomic_file.h"
 
@@ -46,8 +48,11 @@ private:
     void execute(const std::string& sql);
     sqlite3_stmt* prepare(const std::string& sql);
     std::string reason() const;
-    std::int64_t count(const std::string& sql, const std::string& parameter = {});
+    std::int64_t count(const std::string& sql);
+    void showBatchOf(const Table& table);
     std::vector<NotKept> brokenChecks(const Plan& plan);
+    void rebuildBroken(const Plan& plan, const Table& table, std::vector<NotKept>& broken);
+    std::vector<NotKept> brokenForeignKeys(const Plan& plan);
     void createViews(const Plan& plan, std::vector<NotKept>& notKept);
     [[noreturn]] void fail(const std::string& doing);
 
@@ -55,6 +60,8 @@ private:
     files::AtomicFile file_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    std::unique_ptr<SchemaWindow> window_;
+    const Plan* plan_ = nullptr; // of createTables(), whose tables come in its order
 };
 
 } // namespace kova::convert

@@ -2,6 +2,7 @@
 // kova-export gives them; one file's schema exactly; renames; failures that leave nothing behind.
 
 #include "convert/pg_connection.h"
+#include "crafted_files.h"
 #include "export_run.h"
 #include "exported_records.h"
 #include "generated_file.h"
@@ -278,6 +279,10 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
     const fs::path damaged = damagedCopy(folder.path());
     const std::string good = (kReal / "jet4/jackcess-testV2000.mdb").string();
     const GeneratedFile farDate({{table("Days", {{"Day", ColumnKind::DateTime, 50, false, std::pair{-700000.0, -699999.0}}})}});
+    // 1,760 tables over one definition (and the two side tables): more locks than the private
+    // server holds, 64 for each of its 20 connections.
+    const fs::path manyTables = folder.path() / "many.mdb";
+    kova::crafted::writeCrafted(kova::crafted::Kind::Names, 128 * 1024, manyTables);
 
     PostgresServer& server = sharedPostgresServer();
     const std::string database = server.freshDatabase();
@@ -301,6 +306,10 @@ TEST(Failures, EachStopsWithItsReasonAndLeavesNoSchema)
              Case{good, "host=" + noServer.path().string() + " dbname=x", "refused", "Cannot connect to the PostgreSQL database \"x\""},
              Case{good, withPassword + " password=wrong-horse", "password", "password authentication failed for user \"kova_password_user\""},
              Case{farDate.path().string(), database, "dates", "table 'Days', field 'Day': the date -"},
+             Case{manyTables.string(), database, "many",
+                  "the conversion would make 1766 tables, indexes and views in one transaction, which locks each of them "
+                  "until it ends, and the server holds at most 1280 locks (max_locks_per_transaction 64 × "
+                  "(max_connections + max_prepared_transactions) 20): set max_locks_per_transaction to at least 92"},
          }) {
         const Outcome outcome = convert({"--schema", c.schema, c.database, c.connection});
         EXPECT_EQ(exitCode(outcome), 1) << c.reason << '\n' << outcome.err;

@@ -1,6 +1,8 @@
 // The SQLite target on a plan made by hand, for what the real files do not hold: defaults and
 // checks in the table definitions, a check that records break (the table made again without it,
-// the file still whole), views that read, and a view that SQLite refuses (reported, left out).
+// the file still whole), views that read, and a view that SQLite refuses (reported, left out);
+// and a plan of more tables than SQLite is shown at once, whose schema comes out whole and in the
+// order of its statements.
 
 #include "convert/sqlite_target.h"
 #include "platform/dao/field_type.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,68 @@ TEST(SqliteTarget, DefaultsChecksAndViews)
     EXPECT_EQ(file.rows("SELECT * FROM Items ORDER BY ID"), (std::vector<std::string>{"1|1|NULL", "2|7|NULL", "3|-2|NULL"}));
     EXPECT_EQ(file.rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(file.rows("PRAGMA foreign_key_check"), std::vector<std::string>{});
+}
+
+// 700 tables, each with an index and a foreign key to the one before: SQLite is shown a few
+// hundred tables at a time (sqlite_schema_window.h), and the file's schema is the same as one
+// statement after the other would make: every table, the one made again for its broken check
+// after them (as its rebuild leaves it), then the indexes and the side tables, in that order.
+TEST(SqliteTarget, ManyTablesComeOutInTheOrderOfTheirStatements)
+{
+    constexpr int kTables = 700;
+    constexpr int kBroken = 500;    // its check is broken by its record
+    constexpr int kOrphan = 650;    // its record refers to no record of the table before it
+    Plan plan;
+    for (int i = 0; i < kTables; ++i) {
+        Table table;
+        table.name = table.sourceName = "t" + std::to_string(i);
+        table.columns = {column("Id", dao::kLong, Storage::Integer), column("Parent", dao::kLong, Storage::Integer)};
+        table.primaryKey = {0};
+        table.primaryKeyDescending = {false};
+        table.indexes.push_back({table.name + ".Parent", false, {1}, {false}});
+        if (i > 0)
+            table.foreignKeys.push_back({table.name + "_parent", {1}, i - 1, {0}, false, false, false});
+        if (i == kBroken)
+            table.checks.push_back({"Id", "<0", tokens({{N, "Id"}, {W, "<"}, {D, "0"}})});
+        plan.tables.push_back(table);
+    }
+    const ScratchFolder folder;
+    std::vector<NotKept> broken;
+    std::vector<std::int64_t> readBack;
+    {
+        SqliteTarget target(folder / "out.sqlite", false);
+        target.createTables(plan);
+        for (int i = 0; i < kTables; ++i)
+            load(target, plan.tables[i], {{1, i == kOrphan ? 99 : 1}});
+        broken = target.complete(plan);
+        for (const Table& table : plan.tables) {
+            std::int64_t records = 0;
+            target.readBack(table, [&](std::span<const StoredValue>) { ++records; });
+            readBack.push_back(records);
+        }
+        target.finish();
+    }
+    EXPECT_EQ(readBack, std::vector<std::int64_t>(kTables, 1));
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken[0].what, "validation rule <0 of table t500");
+    EXPECT_EQ(broken[1].what, "foreign key of table t650 to table t649");
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < kTables; ++i)
+        if (i != kBroken)
+            expected.push_back("table|t" + std::to_string(i));
+    expected.push_back("table|t" + std::to_string(kBroken));
+    for (int i = 0; i < kTables; ++i)
+        expected.push_back("index|t" + std::to_string(i) + ".Parent");
+    expected.insert(expected.end(), {"table|access_queries", "table|access_properties"});
+    const SqliteFile file(folder / "out.sqlite");
+    EXPECT_EQ(file.rows("SELECT type, name FROM sqlite_master ORDER BY rowid"), expected);
+    EXPECT_EQ(file.rows("SELECT sql FROM sqlite_master WHERE name = 't650'"),
+              std::vector<std::string>{"CREATE TABLE \"t650\" (\"Id\" INTEGER, \"Parent\" INTEGER, PRIMARY KEY (\"Id\"), "
+                                       "CONSTRAINT \"t650_parent\" FOREIGN KEY (\"Parent\") REFERENCES \"t649\" (\"Id\"))"});
+    EXPECT_EQ(file.rows("SELECT Parent FROM t650"), std::vector<std::string>{"99"});
+    EXPECT_EQ(file.rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(file.rows("PRAGMA foreign_key_check"), std::vector<std::string>{"t650|1|t649|0"});
 }
 
 } // namespace

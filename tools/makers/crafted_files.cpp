@@ -33,6 +33,11 @@ ColumnLayout memoColumn(const std::string& name)
     return {name, jet4::kMemo, jet4::kVariableColumn, 0, 0};
 }
 
+ColumnLayout textColumn(const std::string& name)
+{
+    return {name, jet4::kText, jet4::kVariableColumn, 0, 2 * 255};
+}
+
 void append16(std::vector<std::uint8_t>& out, std::uint16_t value)
 {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -138,6 +143,29 @@ std::uint32_t writeLongTable(PageWriter& file, DataPageWriter& maps, std::vector
     table.finish(maps);
     return definition;
 }
+
+// A table of `columns` holding `rows` records, `fill(i, values)` setting the values of record i
+// (each present); returns its definition page.
+template <typename Fill>
+std::uint32_t writeTable(PageWriter& file, DataPageWriter& maps, std::vector<ColumnLayout> columns, std::uint64_t rows,
+                         const Fill& fill)
+{
+    placeColumns(columns);
+    const std::uint32_t definition = file.allocate(definitionPageCount(columns));
+    TableWriter table(file, columns, definition, false);
+    std::vector<Value> row(columns.size());
+    for (Value& value : row)
+        value.null = false;
+    for (std::uint64_t i = 0; i < rows; ++i) {
+        fill(i, row);
+        table.addRow(row);
+    }
+    table.finish(maps);
+    return definition;
+}
+
+// The flags of the catalog entry of a system table.
+constexpr std::uint32_t kSystemTable = 0x80000002;
 
 // The catalog, the global map and the header; then the file is moved into place.
 void finish(PageWriter& file, DataPageWriter& maps, const std::vector<CatalogTable>& tables)
@@ -308,13 +336,14 @@ void writeComplex(std::uint64_t pages, const std::filesystem::path& path, bool s
 
 // A catalog row of 4 columns (Id, ParentId, Name, Type) with Id, Name and Type present: the
 // fixed area up to Type, the name, the offsets of the one variable column and the null mask.
-std::vector<std::uint8_t> tinyCatalogRow(std::uint32_t id, const std::string& name)
+// Type 1 is a local table, 5 a query.
+std::vector<std::uint8_t> tinyCatalogRow(std::uint32_t id, const std::string& name, std::uint16_t type = 1)
 {
     std::vector<std::uint8_t> row;
     append16(row, 4);
     append32(row, id);
     append32(row, 0);
-    append16(row, 1); // a local table
+    append16(row, type);
     const auto start = static_cast<std::uint16_t>(row.size());
     appendJetText(fromUtf8(name), true, row);
     const auto end = static_cast<std::uint16_t>(row.size());
@@ -337,6 +366,86 @@ void writeTiny(std::uint64_t pages, const std::filesystem::path& path)
     for (std::uint64_t i = 1; i < pages * kRowsPerPage; ++i)
         rows.push_back(tinyCatalogRow(data, "t" + std::to_string(i)));
     writeCatalog(file, maps, {{"data", data, 0}}, {}, kCreated, rows);
+    maps.finish();
+    writeGlobalMap(file);
+    writeHeader(file, kCreated);
+    file.commit();
+}
+
+void writeRelations(std::uint64_t pages, const std::filesystem::path& path)
+{
+    PageWriter file(path);
+    file.allocate(3);
+    DataPageWriter maps(file, 0);
+    const std::uint32_t data = writeIdTable(file, maps, 1, 1);
+    // A relationship's row takes some 70 bytes, as a catalog row does: a third of the file's
+    // rows are tables, the rest relationships.
+    const std::uint64_t tables = std::max<std::uint64_t>(2, pages * kCatalogRowsPerPage / 3);
+    const std::uint64_t relations = pages * kCatalogRowsPerPage - tables;
+    const auto table = [](std::uint64_t i) { return fromUtf8("t" + std::to_string(i + 1)); };
+    const std::uint32_t rows = writeTable(
+        file, maps,
+        {textColumn("szRelationship"), longColumn("grbit"), longColumn("ccolumn"), longColumn("icolumn"),
+         textColumn("szObject"), textColumn("szColumn"), textColumn("szReferencedObject"),
+         textColumn("szReferencedColumn")},
+        relations, [&](std::uint64_t i, std::vector<Value>& row) {
+            row[0].text = fromUtf8("r" + std::to_string(i + 1));
+            row[1].integer = 0; // enforced, no cascades
+            row[2].integer = 1;
+            row[3].integer = 0;
+            row[4].text = table((i + 1) % tables);
+            row[5].text = u"Id";
+            row[6].text = table(i % tables);
+            row[7].text = u"Id";
+        });
+    std::vector<CatalogTable> catalog{{"MSysRelationships", rows, kSystemTable}};
+    for (std::uint64_t i = 0; i < tables; ++i)
+        catalog.push_back({"t" + std::to_string(i + 1), data, 0});
+    finish(file, maps, catalog);
+}
+
+void writeJoinConditions(std::uint64_t pages, const std::filesystem::path& path)
+{
+    PageWriter file(path);
+    file.allocate(3);
+    DataPageWriter maps(file, 0);
+    const std::uint32_t data = writeIdTable(file, maps, 1, 1);
+    constexpr std::uint32_t kQueryId = 0x7FFF0001;
+    // A row of a condition takes some 60 bytes: about 65 fit a page. Before the conditions the
+    // query's start, its column a.Id and its two tables; after them its end.
+    const std::uint64_t conditions = std::max<std::uint64_t>(1, pages * 65);
+    const std::uint64_t rows = conditions + 5;
+    const std::uint32_t queries = writeTable(
+        file, maps,
+        {longColumn("ObjectId"), longColumn("Attribute"), textColumn("Name1"), textColumn("Name2"),
+         textColumn("Expression"), longColumn("Flag"), {"Order", jet4::kBinary, jet4::kVariableColumn, 0, 255}},
+        rows, [&](std::uint64_t i, std::vector<Value>& row) {
+            row[6].null = true; // the rows' own order
+            row[0].integer = kQueryId;
+            row[2].text.clear();
+            row[3].text.clear();
+            row[4].text.clear();
+            row[5].integer = 0;
+            if (i == 0) {
+                row[1].integer = 0;
+            } else if (i == 1) {
+                row[1].integer = 6;
+                row[4].text = u"a.Id";
+            } else if (i == 2 || i == 3) {
+                row[1].integer = 5;
+                row[2].text = i == 2 ? u"a" : u"b";
+            } else if (i + 1 < rows) {
+                row[1].integer = 7;
+                row[2].text = u"a";
+                row[3].text = u"b";
+                row[4].text = u"a.Id = b.Id";
+                row[5].integer = 1; // inner
+            } else {
+                row[1].integer = 255;
+            }
+        });
+    writeCatalog(file, maps, {{"a", data, 0}, {"b", data, 0}, {"MSysQueries", queries, kSystemTable}}, {}, kCreated,
+                 {tinyCatalogRow(kQueryId, "joined", 5)});
     maps.finish();
     writeGlobalMap(file);
     writeHeader(file, kCreated);
@@ -524,6 +633,10 @@ Kind kindNamed(const std::string& name)
         return Kind::Jet3Tiny;
     if (name == "alike")
         return Kind::Alike;
+    if (name == "relations")
+        return Kind::Relations;
+    if (name == "join")
+        return Kind::JoinConditions;
     throw std::invalid_argument("unknown kind of crafted file: " + name);
 }
 
@@ -553,6 +666,10 @@ void writeCrafted(Kind kind, std::uint64_t bytes, const std::filesystem::path& f
         return writeSharedMemo(pages, file, 64, u'\u4E2D');
     case Kind::Jet3Tiny:
         return writeJet3Tiny(bytes / kJet3PageSize, file);
+    case Kind::Relations:
+        return writeRelations(pages, file);
+    case Kind::JoinConditions:
+        return writeJoinConditions(pages, file);
     }
 }
 

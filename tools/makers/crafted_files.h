@@ -49,10 +49,17 @@ enum class Kind {
     // Table "T" (3 records) and catalog entries all named "T" or "t" in turn that name its
     // definition, as many as the catalog's pages can hold: a conversion renames every one.
     Alike,
+    // Tables "t1", "t2", ... over one definition (Id) on a third of the file, and relationships
+    // "r1", "r2", ... from each table to the next by Id (MSysRelationships) on the rest.
+    Relations,
+    // Tables "a" and "b" over one definition (Id) and a saved select query "joined" of both
+    // (a.Id) whose join holds a condition "a.Id = b.Id" for nearly each of its MSysQueries rows.
+    JoinConditions,
 };
 
 // Kind from its name ("names", "definitions", "memo", "calculated", "tiny", "sparse",
-// "complex", "shared-complex", "short-memo", "jet3-tiny", "alike"); raises std::invalid_argument.
+// "complex", "shared-complex", "short-memo", "jet3-tiny", "alike", "relations", "join"); raises
+// std::invalid_argument.
 Kind kindNamed(const std::string& name);
 
 // Writes a crafted database of `kind` of about `bytes` bytes (at least 64 KB) to `file`.

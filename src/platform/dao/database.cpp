@@ -98,6 +98,15 @@ TableDef& Database::tableDef(int index)
     return tables_[static_cast<std::size_t>(index)];
 }
 
+int Database::indexOf(const TableDef& table) const
+{
+    // Compared as addresses by std::less, which orders pointers into different objects too.
+    const std::less<const TableDef*> before;
+    if (tables_.empty() || before(&table, tables_.data()) || before(&tables_.back(), &table))
+        throw DaoError(kItemNotFound, "Item not found in this collection.");
+    return static_cast<int>(&table - tables_.data());
+}
+
 TableDef& Database::tableDef(std::string_view name)
 {
     // The tables are in name order without regard to case: those whose names differ from `name`

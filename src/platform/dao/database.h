@@ -49,6 +49,9 @@ public:
     // Raises DaoError (item not found) for an index out of range or a name not in the database.
     TableDef& tableDef(int index);
     TableDef& tableDef(std::string_view name);
+    // The index of `table`, one of this database's table definitions, found by its place in the
+    // collection (a constant cost); raises DaoError (item not found) for another table.
+    int indexOf(const TableDef& table) const;
 
     // The relationships between the tables and the saved queries, read from the file at each
     // call (database_design.h). They never raise: what cannot be read gives its error in its place.

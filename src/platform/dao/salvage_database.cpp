@@ -64,10 +64,7 @@ TableDef& SalvageDatabase::tableDef(int index)
 
 int SalvageDatabase::indexOf(const TableDef& table)
 {
-    for (int i = 0; i < tableDefCount(); ++i)
-        if (&design_->tableDef(i) == &table)
-            return i;
-    throw DaoError(kItemNotFound, "Item not found in this collection.");
+    return design_->indexOf(table);
 }
 
 bool SalvageDatabase::recovered(int index) const
