@@ -56,6 +56,11 @@ BackgroundWork::~BackgroundWork()
     delete progress_;
 }
 
+bool BackgroundWork::returned() const
+{
+    return thread_ && thread_->isFinished();
+}
+
 QProgressDialog* BackgroundWork::progress() const
 {
     return progress_;

@@ -28,6 +28,9 @@ public:
     ~BackgroundWork() override;
 
     bool running() const { return thread_ != nullptr; }
+    // Whether the running work has returned while its end has not yet come back to the window's
+    // thread (ended() is still to come).
+    bool returned() const;
     // The progress dialog while work runs, else null.
     QProgressDialog* progress() const;
     // Whether Cancel was pressed for the work that ran last.

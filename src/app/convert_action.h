@@ -49,6 +49,8 @@ public:
 
     // The progress dialog while a conversion runs, else null.
     QProgressDialog* progress() const;
+    // The conversion's thread and its dialog.
+    const BackgroundWork& work() const { return work_; }
 
     // Asks for the file and starts converting the database.
     void convertDatabase();

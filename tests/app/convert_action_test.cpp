@@ -256,8 +256,8 @@ TEST_F(ConvertDatabase, CancelLeavesNoFile)
     EXPECT_EQ(form->convertAction->progress(), nullptr);
 }
 
-// Cancel pressed when the conversion may already be complete (no event is processed in between,
-// so the window has not yet seen its end): still no file.
+// Cancel pressed when the conversion is complete but the window has not yet seen its end (no
+// event is processed in between): still no file.
 TEST_F(ConvertDatabase, CancelAtTheEndLeavesNoFile)
 {
     drive.copy("jet4/jackcess-testV2000.mdb", "a.mdb");
@@ -267,7 +267,10 @@ TEST_F(ConvertDatabase, CancelAtTheEndLeavesNoFile)
     QSignalSpy finished(form->convertAction, &ConvertAction::finished);
     form->convertAction->convertDatabase();
     ASSERT_NE(form->convertAction->progress(), nullptr);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!form->convertAction->work().returned() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(form->convertAction->work().returned()) << "the conversion did not end";
     QTest::keyClick(form->convertAction->progress(), Qt::Key_Escape); // as the Cancel button
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(namesIn(drive.root()), before);

@@ -137,8 +137,10 @@ TEST_F(Form1Test, StartUpShowsTheWindowThenListsOnce)
     EXPECT_FALSE(form.Label7->isVisibleTo(&form));
     form.startUp();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.List2->count() == 4; }, 2000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.List2->count() == 4; }, 60000));
+    // Whatever else the start-up queued runs in one more pass of the event loop: a second
+    // listing would count 8 tables to date.
+    QCoreApplication::processEvents();
     EXPECT_EQ(form.Label4->text(), "# of tables listed to date: 4");
     EXPECT_TRUE(form.Label7->isVisible());
 }
@@ -203,7 +205,7 @@ TEST_F(Form1Test, ThePathBoxShowsTheStartOfAPathThatTheProgramPutsThere)
     Form1& form = window();
     form.startUp();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.List2->count() == 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.List2->count() == 4; }, 60000));
     const QString padded = QString::fromStdString(path) + QString(200 - path.size(), ' ');
     EXPECT_EQ(form.Text2->text(), padded); // the text itself stays as stored
     EXPECT_EQ(form.Text2->cursorPosition(), 0);
@@ -326,7 +328,7 @@ TEST_F(Form1Test, TheWholeCommandLineIsThePath)
                 return bytes.size() == 202 && bytes[0] == 4
                        && std::string(bytes.begin() + 2, bytes.end()) == expected;
             },
-            20000);
+            60000);
         EXPECT_TRUE(listed) << path.toStdString() << ": " << kova.readAllStandardError().toStdString();
         kova.kill();
         kova.waitForFinished();

@@ -105,15 +105,26 @@ TEST(Signals, SigintAndSigtermLeaveNoSchema)
                                  .program = builtProgram("kova-convert")},
                                 io);
         const auto copying = [&] {
-            return connection.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'kova' AND query LIKE 'COPY%'") ==
-                   std::vector<PgRow>{{"1"}};
+            return connection.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'kova' AND state = 'active' "
+                                    "AND query LIKE 'COPY%'") == std::vector<PgRow>{{"1"}};
         };
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!copying() && std::chrono::steady_clock::now() < until && ::waitpid(pid, nullptr, WNOHANG) == 0)
+        bool ended = false;
+        while (!ended && !copying() && std::chrono::steady_clock::now() < until) {
+            ended = ::waitpid(pid, nullptr, WNOHANG) == pid;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(copying()) << strsignal(signal) << ": the conversion was not loading records when the signal came";
+        }
+        ASSERT_FALSE(ended) << strsignal(signal) << ": the conversion ended before it loaded records";
+        // Held while the signal is sent, so that it surely comes amid the COPY: the server waits
+        // for the rest of the records meanwhile.
+        int status = 0;
+        ::kill(pid, SIGSTOP);
+        ::waitpid(pid, &status, WUNTRACED);
+        const bool loading = WIFSTOPPED(status) && copying();
         ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
         const Outcome outcome = finish(pid, io);
+        ASSERT_TRUE(loading) << strsignal(signal) << ": the conversion was not loading records when the signal came";
         EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == signal)
             << strsignal(signal) << ": status " << outcome.status << ' ' << outcome.err;
         EXPECT_EQ(connection.query("SELECT count(*) FROM pg_namespace WHERE nspname = $1", {schema}), (std::vector<PgRow>{{"0"}}));

@@ -20,11 +20,6 @@ using kova::test::builtProgram;
 using namespace kova::exporting::test;
 using kova::test::ScratchFolder;
 
-TerminalRun convertOnTerminal(const std::vector<std::string>& arguments)
-{
-    return onTerminal(builtProgram("kova-convert"), arguments);
-}
-
 TEST(Progress, ShownOnATerminalOnlyAndErasedBeforeTheReport)
 {
     const ScratchFolder folder;
@@ -50,7 +45,7 @@ TEST(Progress, ShownOnATerminalOnlyAndErasedBeforeTheReport)
         arguments.push_back(database);
         arguments.push_back((folder / ("terminal" + std::to_string(++target) + ".sqlite")).string());
         const auto started = std::chrono::steady_clock::now();
-        const TerminalRun terminal = convertOnTerminal(arguments);
+        const TerminalRun terminal = onTerminal(builtProgram("kova-convert"), arguments, &folder);
         const std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - started;
         ASSERT_EQ(terminal.exitCode, 0) << c.name << ": " << terminal.err;
         EXPECT_EQ(withoutProgress(terminal.err), piped.err) << c.name;

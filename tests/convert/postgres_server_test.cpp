@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,21 +24,17 @@ namespace fs = std::filesystem;
 using convert::PgConnection;
 using convert::PgRow;
 
-// True once nothing answers on the socket in `folder` and the socket is gone, within a minute.
-bool serverGone(const fs::path& folder)
+// True once the process `pid` has ended, within a minute: a server stopping by a signal removes
+// its socket first and its lock file last, and ends only after both.
+bool endsWithinAMinute(pid_t pid)
 {
-    const std::string connection = "host='" + folder.string() + "' user=kova dbname=postgres";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-        try {
-            PgConnection{connection};
-        } catch (const convert::PostgresError&) {
-            if (!fs::exists(folder / ".s.PGSQL.5432"))
-                return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (processRuns(pid)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return false;
+    return true;
 }
 
 uid_t ownerOf(pid_t pid)
@@ -80,7 +77,7 @@ TEST(PostgresServer, GoesWithItsObject)
 }
 
 // A test program killed outright (a timeout) takes its server with it; the folder left behind
-// goes with the next server's start.
+// goes with the next server's start, once the postmaster has ended.
 TEST(PostgresServer, GoesWithAKilledProgram)
 {
     int pipeEnds[2];
@@ -91,8 +88,8 @@ TEST(PostgresServer, GoesWithAKilledProgram)
         ::close(pipeEnds[0]);
         try {
             PostgresServer server;
-            const std::string folder = server.folder().string() + "\n";
-            if (::write(pipeEnds[1], folder.data(), folder.size()) != static_cast<ssize_t>(folder.size()))
+            const std::string said = server.folder().string() + "\n" + std::to_string(server.pid()) + "\n";
+            if (::write(pipeEnds[1], said.data(), said.size()) != static_cast<ssize_t>(said.size()))
                 ::_exit(1);
             ::pause();
         } catch (...) {
@@ -100,16 +97,23 @@ TEST(PostgresServer, GoesWithAKilledProgram)
         ::_exit(1);
     }
     ::close(pipeEnds[1]);
-    std::string folder;
+    std::string said;
     char c = 0;
-    while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-        folder += c;
+    for (int lines = 0; lines < 2 && ::read(pipeEnds[0], &c, 1) == 1;) {
+        said += c;
+        lines += c == '\n' ? 1 : 0;
+    }
     ::close(pipeEnds[0]);
     ::kill(program, SIGKILL);
     ::waitpid(program, nullptr, 0);
-    ASSERT_FALSE(folder.empty()) << "the program's server did not start";
+    std::istringstream lines(said);
+    std::string folder;
+    pid_t postmaster = 0;
+    ASSERT_TRUE(std::getline(lines, folder) && lines >> postmaster && !folder.empty() && postmaster > 0)
+        << "the program's server did not start";
 
-    EXPECT_TRUE(serverGone(folder));
+    ASSERT_TRUE(endsWithinAMinute(postmaster)) << "the server outlived its program";
+    EXPECT_THROW(PgConnection("host='" + folder + "' user=kova dbname=postgres"), convert::PostgresError);
     removeAbandonedPostgresFolders();
     EXPECT_FALSE(fs::exists(folder));
 }

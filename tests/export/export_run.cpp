@@ -4,6 +4,7 @@
 #include "support/limits.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -83,8 +84,10 @@ int exitCode(const Outcome& outcome)
     return WIFEXITED(outcome.status) ? WEXITSTATUS(outcome.status) : -1;
 }
 
-TerminalRun onTerminal(const char* program, const std::vector<std::string>& arguments, bool outputToo)
+TerminalRun onTerminal(const char* program, const std::vector<std::string>& arguments, const ScratchFolder* target)
 {
+    // Longer than the second of quiet before a line of progress, with room to spare.
+    constexpr auto kHold = std::chrono::milliseconds(1300);
     int master = -1;
     int slave = -1;
     termios raw{};
@@ -100,21 +103,39 @@ TerminalRun onTerminal(const char* program, const std::vector<std::string>& argu
     if (pid == 0) {
         ::close(master);
         ::dup2(::open("/dev/null", O_RDONLY), 0);
-        ::dup2(outputToo ? slave : ::open("/dev/null", O_WRONLY), 1);
+        ::dup2(target ? ::open("/dev/null", O_WRONLY) : slave, 1);
         ::dup2(slave, 2);
         ::execv(program, argv.data());
         ::_exit(127);
     }
     ::close(slave);
-    std::thread hold([pid] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ::kill(pid, SIGSTOP);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-        ::kill(pid, SIGCONT);
-    });
+
+    // Read until the far end closes (EIO), looking for the sign that the program works meanwhile:
+    // every millisecond until it is held, then once the hold is over.
     TerminalRun run;
+    enum class Hold { Waiting, Held, Over } hold = Hold::Waiting;
+    std::chrono::steady_clock::time_point resume{};
     char buffer[4096];
     for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (hold == Hold::Waiting && (target ? writesTemporaryFile(*target) : !run.err.empty())) {
+            ::kill(pid, SIGSTOP);
+            hold = Hold::Held;
+            resume = now + kHold;
+        }
+        if (hold == Hold::Held && now >= resume) {
+            ::kill(pid, SIGCONT);
+            hold = Hold::Over;
+        }
+        int timeout = -1;
+        if (hold == Hold::Waiting)
+            timeout = 1;
+        else if (hold == Hold::Held)
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(resume - now).count());
+        pollfd ready{.fd = master, .events = POLLIN, .revents = 0};
+        const int polled = ::poll(&ready, 1, timeout);
+        if (polled == 0 || (polled < 0 && errno == EINTR))
+            continue;
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n > 0)
             run.err.append(buffer, static_cast<std::size_t>(n));
@@ -124,7 +145,8 @@ TerminalRun onTerminal(const char* program, const std::vector<std::string>& argu
             break; // EIO once the program's end closed the terminal's far end
     }
     ::close(master);
-    hold.join(); // before waitpid, so that the process id is still the program's
+    if (hold == Hold::Held)
+        ::kill(pid, SIGCONT); // a program that closed the terminal itself is not left stopped
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -159,6 +181,16 @@ bool holdsTemporaryFile(const ScratchFolder& folder)
     for (const std::string& name : folder.names())
         if (name.starts_with(".kova-"))
             return true;
+    return false;
+}
+
+bool writesTemporaryFile(const ScratchFolder& folder)
+{
+    for (const std::string& name : folder.names()) {
+        std::error_code error;
+        if (name.starts_with(".kova-") && fs::file_size(folder / name, error) > 0 && !error)
+            return true;
+    }
     return false;
 }
 

@@ -47,12 +47,15 @@ struct TerminalRun {
     std::string err; // everything written on the terminal: standard error, and standard output when it went there too
 };
 
-// `program` with standard error (and standard output when `outputToo`, else /dev/null) on the far
-// end of a pseudo-terminal that passes bytes through as they are (no line-break translation), read
-// until the program ends. The program is held (SIGSTOP) for a while once it works, so that the run
+// `program` with standard error on the far end of a pseudo-terminal that passes bytes through as
+// they are (no line-break translation), read until the program ends. The program writes its records
+// into a file in `target`, or with no `target` onto the terminal too (else standard output is
+// /dev/null). Once it works, that is once its temporary file in `target` holds its first bytes, or
+// once its first records reach the terminal, it is held (SIGSTOP) for a while, so that the run
 // lasts over the second after which a line of progress shows, however fast the build and the
-// machine.
-TerminalRun onTerminal(const char* program, const std::vector<std::string>& arguments, bool outputToo = false);
+// machine and however slow the program's start.
+TerminalRun onTerminal(const char* program, const std::vector<std::string>& arguments,
+                       const kova::test::ScratchFolder* target);
 
 // Standard error without the lines of progress: each written as "\r", its text, and an erase to
 // the end of the line, and erased the same way with no text.
@@ -62,8 +65,9 @@ std::string withoutProgress(const std::string& err);
 const std::filesystem::path& bigDatabase();
 const std::filesystem::path& smallDatabase();
 
-// A temporary file of an export in `folder`.
+// A temporary file of an export in `folder`; one that holds some bytes already.
 bool holdsTemporaryFile(const kova::test::ScratchFolder& folder);
+bool writesTemporaryFile(const kova::test::ScratchFolder& folder);
 // Waits, at most a minute, until the program `pid` writes its temporary file in `folder`; true
 // when it ended before that (and was reaped), so that a signal for it would come too late.
 bool endsBeforeWriting(pid_t pid, const kova::test::ScratchFolder& folder);

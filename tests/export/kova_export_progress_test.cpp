@@ -49,7 +49,7 @@ TEST(Progress, ShownOnATerminalOnlyAndErasedAtTheEnd)
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"--output", file, database, "Big"});
         const auto started = std::chrono::steady_clock::now();
-        const TerminalRun terminal = onTerminal(builtProgram("kova-export"), arguments);
+        const TerminalRun terminal = onTerminal(builtProgram("kova-export"), arguments, &folder);
         const std::chrono::duration<double> lasted = std::chrono::steady_clock::now() - started;
         ASSERT_EQ(terminal.exitCode, 0) << terminal.err;
         EXPECT_EQ(withoutProgress(terminal.err), "");
@@ -67,7 +67,7 @@ TEST(Progress, ShownOnATerminalOnlyAndErasedAtTheEnd)
     }
 
     // The records on the terminal too: no line of progress among them.
-    const TerminalRun together = onTerminal(builtProgram("kova-export"), {"--limit", "200000", database, "Big"}, true);
+    const TerminalRun together = onTerminal(builtProgram("kova-export"), {"--limit", "200000", database, "Big"}, nullptr);
     ASSERT_EQ(together.exitCode, 0);
     EXPECT_EQ(together.err.find("\x1b[K"), std::string::npos) << "a line of progress among the records";
     EXPECT_TRUE(together.err.starts_with("Id,Label,Notes\r\n")) << together.err.substr(0, 100);

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+
 namespace kova::finder {
 namespace {
 
@@ -37,21 +42,22 @@ protected:
         form->unloadForm2();
         QTest::qWait(1);
     }
-    // Waits until the interpreter has written the whole listing.
+    // Clicks "Find MDBs", noting the listing that was there before.
+    void findMdbs()
+    {
+        listingBefore_ = listing();
+        form->Command5->click();
+    }
+    // Waits until the interpreter has written the listing of the search: it takes its name only
+    // once whole, a new file in place of the one before.
     bool listingWritten()
     {
-        const auto file = drive.root() / "KOVA_DIR.DIR";
-        std::uintmax_t size = 0;
-        int steady = 0;
         return QTest::qWaitFor(
             [&] {
-                std::error_code ec;
-                const auto now = std::filesystem::file_size(file, ec);
-                steady = !ec && now > 0 && now == size ? steady + 1 : 0;
-                size = ec ? 0 : now;
-                return steady >= 3;
+                const std::optional<std::pair<dev_t, ino_t>> now = listing();
+                return now && now != listingBefore_;
             },
-            20000);
+            60000);
     }
     viewer::Form2& secondary() { return *form->form2(); }
 
@@ -59,6 +65,18 @@ protected:
     test::MessageRecorder messages;
     test::OpenDialogRecorder dialog;
     std::unique_ptr<app::Form1> form;
+
+private:
+    // The listing file as the system knows it, if there is one.
+    std::optional<std::pair<dev_t, ino_t>> listing() const
+    {
+        struct stat status {};
+        if (::stat((drive.root() / "KOVA_DIR.DIR").c_str(), &status) != 0)
+            return std::nullopt;
+        return std::pair(status.st_dev, status.st_ino);
+    }
+
+    std::optional<std::pair<dev_t, ino_t>> listingBefore_;
 };
 
 TEST_F(FinderWindow, FindListAndTakeAPath)
@@ -67,7 +85,7 @@ TEST_F(FinderWindow, FindListAndTakeAPath)
     drive.copy("jet3/jackcess-testV1997.mdb", "OLD.MDB");
     drive.write("notes.txt", {'x'});
 
-    form->Command5->click();
+    findMdbs();
     ASSERT_NE(form->form2(), nullptr);
     EXPECT_TRUE(secondary().List1->isVisible());
     EXPECT_TRUE(secondary().Command2->isVisible());
@@ -105,12 +123,12 @@ TEST_F(FinderWindow, ASecondSearchClearsTheFoundListAndAViewerTurnsIntoListMode)
     ASSERT_NE(form->form2(), nullptr);
     EXPECT_FALSE(secondary().List1->isVisible());
 
-    form->Command5->click();
+    findMdbs();
     EXPECT_TRUE(secondary().List1->isVisible());
     ASSERT_TRUE(listingWritten());
     secondary().Command2->click();
     EXPECT_EQ(secondary().List1->count(), 1);
-    form->Command5->click();
+    findMdbs();
     EXPECT_EQ(secondary().List1->count(), 0);
     ASSERT_TRUE(listingWritten());
 
@@ -123,7 +141,7 @@ TEST_F(FinderWindow, ASecondSearchClearsTheFoundListAndAViewerTurnsIntoListMode)
 
 TEST_F(FinderWindow, APickThatDoesNotOpenIsToldWhileTheListIsStillShown)
 {
-    form->Command5->click();
+    findMdbs();
     ASSERT_TRUE(listingWritten());
     secondary().List1->addItem("C:\\gone.mdb");
     bool listShownAtMessage = false;
@@ -189,7 +207,7 @@ TEST_F(FinderWindow, FoundPathsThatLookLikeMarkupStayPlainText)
 
 TEST_F(FinderWindow, FailuresAreToldAndLoseNothing)
 {
-    form->Command5->click();
+    findMdbs();
     ASSERT_TRUE(listingWritten());
     secondary().List1->addItems({"C:\\kept1.mdb", "C:\\kept2.mdb"});
 

@@ -51,7 +51,8 @@ TEST_F(MillionRecords, OpensAndShowsTheLastRecordWithoutReadingTheTable)
 
     view->setFocus();
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-    QTest::qWait(50);
+    // The move is made at once; the records it brings into view are read as the view paints them.
+    view->viewport()->repaint();
     const QModelIndex current = view->currentIndex();
     // Ctrl+End: the last record's last field.
     EXPECT_EQ(view->currentPlace(), static_cast<std::int64_t>(kRecords) - 1);

@@ -28,6 +28,8 @@ namespace kova::test {
 namespace {
 
 constexpr const char* kFolderPrefix = "kova-pg-";
+// Before the name of an abandoned folder while one program removes it: outside kFolderPrefix.
+constexpr const char* kClaimedPrefix = "kova-gone-";
 constexpr const char* kPort = "5432";
 constexpr const char* kSuperuser = "kova";
 constexpr auto kStartLimit = std::chrono::seconds(60);
@@ -99,18 +101,6 @@ void run(std::vector<std::string> arguments, const Account& account, const fs::p
         throw std::runtime_error(arguments.front() + " failed (status " + std::to_string(status) + "): " + tail(log));
 }
 
-// True while `pid` is a process that has not ended (a zombie has).
-bool processRuns(pid_t pid)
-{
-    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
-        return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t end = line.rfind(')');
-    return end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'Z';
-}
-
 pid_t pidIn(const fs::path& file)
 {
     std::ifstream in(file);
@@ -140,6 +130,17 @@ void writeText(const fs::path& path, const std::string& text, std::ios::openmode
 
 } // namespace
 
+bool processRuns(pid_t pid)
+{
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
+        return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'Z';
+}
+
 fs::path postgresBinFolder()
 {
     return KOVA_PG_BINDIR;
@@ -150,13 +151,21 @@ void removeAbandonedPostgresFolders()
     std::error_code error;
     for (fs::directory_iterator it(fs::temp_directory_path(), error), end; !error && it != end; it.increment(error)) {
         const fs::path folder = it->path();
-        if (!folder.filename().string().starts_with(kFolderPrefix) || !it->is_directory(error))
+        std::error_code kind;
+        if (!folder.filename().string().starts_with(kFolderPrefix) || !it->is_directory(kind))
             continue;
         const pid_t owner = pidIn(folder / "owner");
         if (owner == 0 || processRuns(owner) || processRuns(pidIn(folder / "data" / "postmaster.pid")))
             continue;
+        // Claimed by a rename first: test programs on the machine start servers at the same time,
+        // and two removing one folder side by side would each stop at the first file the other
+        // took, leaving the rest.
+        const fs::path claimed =
+            folder.parent_path() / (kClaimedPrefix + folder.filename().string() + "-" + std::to_string(::getpid()));
         std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        fs::rename(folder, claimed, ignored);
+        if (!ignored)
+            fs::remove_all(claimed, ignored);
     }
 }
 

@@ -56,8 +56,13 @@ PostgresServer& sharedPostgresServer();
 // The PostgreSQL server programs' folder (initdb, postgres), as found when the build was configured.
 std::filesystem::path postgresBinFolder();
 
+// True while `pid` is a process that has not ended (a zombie has): a postmaster whose program
+// died is no child of this one, and whoever adopted it may be slow to reap it.
+bool processRuns(pid_t pid);
+
 // Removes the folders of private servers whose program ended without removing them (killed),
-// once their postmaster is gone too.
+// once their postmaster is gone too. Test programs running at once may sweep at once: each folder
+// goes whole, by whichever comes first.
 void removeAbandonedPostgresFolders();
 
 } // namespace kova::test

@@ -53,7 +53,7 @@ protected:
     {
         QProcess list;
         list.start(QString::fromUtf8(kova::test::builtProgram("kova-list")), {QString::fromStdString(path_.string()), table, record});
-        list.waitForFinished(20000);
+        EXPECT_TRUE(list.waitForFinished(60000)) << "kova-list did not finish";
         QString out = QString::fromUtf8(list.readAllStandardOutput());
         out.chop(1);
         // kova-list writes a line break inside a value escaped; the window shows it as a line end.

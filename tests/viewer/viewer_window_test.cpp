@@ -343,7 +343,8 @@ TEST_F(ViewerWindow, TheScrollBarChangesOncePerAction)
 
     before = bar->value();
     QTest::mousePress(bar, Qt::LeftButton, {}, middleOf(bar, QStyle::SC_ScrollBarAddLine));
-    QTest::qWait(800); // past the bar's delay before it repeats the step
+    // Past the bar's delay before it repeats the step: it has stepped again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() >= before + 2; }, 60000)) << bar->value();
     EXPECT_EQ(changes.size(), 0); // nothing while the press lasts
     QTest::mouseRelease(bar, Qt::LeftButton, {}, middleOf(bar, QStyle::SC_ScrollBarAddLine));
     shows("a held arrow: one Change when let go", before);
@@ -369,7 +370,7 @@ TEST_F(ViewerWindow, TheScrollBarChangesOncePerAction)
     EXPECT_EQ(bar->value(), before);
     EXPECT_EQ(changes.size(), 1);
     changes.clear();
-    QTest::qWait(100);
+    QTest::qWait(100); // a while in which a late Change would come
     EXPECT_EQ(changes.size(), 0);
 }
 
@@ -390,10 +391,14 @@ TEST_F(ViewerWindow, AMessageFromAChangeNeverLeadsToAnother)
             QTest::qWait(800);
     };
     const QPoint arrow = middleOf(bar, QStyle::SC_ScrollBarAddLine);
+    const int pressedAt = bar->value();
     QTest::mousePress(bar, Qt::LeftButton, {}, arrow);
-    QTest::qWait(800);
+    // Held past the bar's delay before it repeats the step, until it has stepped again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.texts.isEmpty() || bar->value() >= pressedAt + 2; }, 60000))
+        << bar->value();
     if (messages.texts.isEmpty()) // the message waits for the release, which then reaches the bar
         QTest::mouseRelease(bar, Qt::LeftButton, {}, arrow);
+    // A while in which a bar still stepping behind the closed message would show another.
     QTest::qWait(800);
     EXPECT_EQ(messages.texts, QStringList{"Please select a tablename."});
     EXPECT_EQ(viewerForm.Text2->text(), QString::number(bar->value()));

@@ -65,10 +65,16 @@ TEST(Workers, TheFirstFailedPartInOrderIsRaised)
     Workers workers;
     for (const Case& c : cases) {
         std::string raised;
+        std::atomic<std::size_t> ended{0};
         try {
             workers.run(c.parts, [&](std::size_t part) {
-                // The later parts fail first, so that the order raised is not the order of failing.
-                std::this_thread::sleep_for(std::chrono::milliseconds(5 * (c.parts - part)));
+                // The parts end from the last to the first, so that the order raised is not the
+                // order of failing: each waits until every later part has ended (for a while at
+                // most, should a part whose helper could not start run after it on its thread).
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (ended.load() < c.parts - 1 - part && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                ++ended;
                 if (c.fails[part])
                     throw std::runtime_error("part " + std::to_string(part));
             });
