@@ -164,7 +164,11 @@ void removeAbandonedPostgresFolders()
             folder.parent_path() / (kClaimedPrefix + folder.filename().string() + "-" + std::to_string(::getpid()));
         std::error_code ignored;
         fs::rename(folder, claimed, ignored);
-        if (!ignored)
+        if (ignored)
+            continue;
+        // A program that began removing it under its old name may still take files from it
+        // meanwhile, stopping a pass at a file gone; the next pass goes on.
+        for (int pass = 0; pass < 3 && fs::exists(claimed, ignored); ++pass)
             fs::remove_all(claimed, ignored);
     }
 }
