@@ -53,8 +53,6 @@ public:
     RecordModel* model() const { return model_; }
     QPlainTextEdit* detail() const { return detail_; }
     QLabel* status() const { return status_; }
-    QAction* goToAction() const { return goTo_; }
-    QAction* findAction() const { return find_; }
     app::BackgroundWork& work() { return work_; }
 
     // How the window asks for a record number (1 .. count) and for a text to find; tests put

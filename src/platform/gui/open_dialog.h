@@ -27,7 +27,6 @@ public:
 class CommonDialog {
 public:
     explicit CommonDialog(OpenDialog& dialog) : dialog_(&dialog) {}
-    void setDialog(OpenDialog& dialog) { dialog_ = &dialog; }
 
     void showOpen(QWidget* parent);
     const QString& fileName() const { return fileName_; }

@@ -21,18 +21,4 @@ bool versionFromByte(std::uint8_t byte, Version& version)
     }
 }
 
-const char* versionName(Version version)
-{
-    switch (version) {
-    case Version::Jet3: return "Jet 3";
-    case Version::Jet4: return "Jet 4";
-    case Version::Ace12: return "ACE 12";
-    case Version::Ace14: return "ACE 14";
-    case Version::Ace15: return "ACE 15";
-    case Version::Ace16: return "ACE 16";
-    case Version::Ace17: return "ACE 17";
-    }
-    return "unknown";
-}
-
 } // namespace kova::jet

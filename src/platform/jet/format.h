@@ -105,7 +105,4 @@ const Format& formatOf(Version version);
 // The version of a header's version byte (offset 0x14), or false for one this engine does not know.
 bool versionFromByte(std::uint8_t byte, Version& version);
 
-// "Jet 3", "Jet 4", "ACE 12", ...
-const char* versionName(Version version);
-
 } // namespace kova::jet
