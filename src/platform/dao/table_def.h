@@ -69,7 +69,8 @@ public:
     // The file that holds the records: the database's own, or the file a linked table's link
     // names. Raises DaoError as openRecordset does.
     const std::filesystem::path& recordsFile();
-    // Tables of equal keys read the same records: the same definition of the same file.
+    // Tables of equal keys read the same records: the same definition of the same file. A hook
+    // for the fuzzer, which reads each set of records once; the programs do not use it.
     std::pair<const void*, const void*> recordsKey();
 
 private:

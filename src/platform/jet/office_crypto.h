@@ -35,7 +35,8 @@ std::unique_ptr<PageCodec> officeCodec(ByteSpan encryptionInfo, std::uint32_t da
 // The spin is what opening a protected file costs (up to seconds for a large spin count); each
 // one is counted, so tests and benchmarks can tell that a file is opened once, not once per use.
 Secret agileSpin(const Hash& hash, ByteSpan salt, ByteSpan password16, std::uint32_t spinCount);
-// The spins made by this process so far.
+// The spins made by this process so far. A hook for tests, which count the spins of an opening;
+// the programs do not use it.
 std::uint64_t agileSpins();
 // Agile: the key for one of the fixed block keys, H(spun + blockKey) cut or padded with 0x36.
 Secret agileKey(const Hash& hash, ByteSpan spun, ByteSpan blockKey, std::size_t size);
