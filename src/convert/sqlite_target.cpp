@@ -21,10 +21,10 @@ constexpr int kCacheKiB = 4096;
 // much as a schema of this many tables, and every batch moves their rows twice.
 constexpr std::size_t kSchemaBatch = 256;
 
-// `items` in batches of kSchemaBatch, each handed to `each` as the names of the tables it needs
-// to see (`names(item, out)` adds them) and the items themselves.
+// `items` in batches of kSchemaBatch, each handed to `each` once `window` shows the tables that
+// the batch needs to see (`names(item, out)` adds them).
 template <typename Item, typename Names, typename Each>
-void inBatches(const std::vector<const Item*>& items, const Names& names, const Each& each)
+void inBatches(SchemaWindow& window, const std::vector<const Item*>& items, const Names& names, const Each& each)
 {
     for (std::size_t first = 0; first < items.size(); first += kSchemaBatch) {
         const std::vector<const Item*> batch(items.begin() + static_cast<std::ptrdiff_t>(first),
@@ -32,8 +32,15 @@ void inBatches(const std::vector<const Item*>& items, const Names& names, const 
         std::vector<std::string> tables;
         for (const Item* item : batch)
             names(*item, tables);
-        each(tables, batch);
+        window.show(tables);
+        each(batch);
     }
+}
+
+// The name of the table itself, for a batch that needs to see its tables alone.
+void tableName(const Table& table, std::vector<std::string>& names)
+{
+    names.push_back(table.name);
 }
 
 // `name` as a quoted SQLite identifier, quoted by SQLite itself.
@@ -309,12 +316,10 @@ std::vector<NotKept> SqliteTarget::brokenChecks(const Plan& plan)
     for (const Table& table : plan.tables)
         if (!table.checks.empty())
             checked.push_back(&table);
-    inBatches(checked, [](const Table& table, std::vector<std::string>& names) { names.push_back(table.name); },
-              [&](const std::vector<std::string>& names, const std::vector<const Table*>& batch) {
-                  window_->show(names);
-                  for (const Table* table : batch)
-                      rebuildBroken(plan, *table, broken);
-              });
+    inBatches(*window_, checked, tableName, [&](const std::vector<const Table*>& batch) {
+        for (const Table* table : batch)
+            rebuildBroken(plan, *table, broken);
+    });
     execute("PRAGMA ignore_check_constraints = OFF");
     return broken;
 }
@@ -360,8 +365,7 @@ void SqliteTarget::createViews(const Plan& plan, std::vector<NotKept>& notKept)
             if (token.kind == SqlToken::Kind::Name)
                 names.push_back(token.text);
     };
-    inBatches(views, named, [&](const std::vector<std::string>& names, const std::vector<const View*>& batch) {
-        window_->show(names);
+    inBatches(*window_, views, named, [&](const std::vector<const View*>& batch) {
         for (const View* view : batch) {
             const std::string name = quoted(view->name);
             char* error = nullptr;
@@ -400,8 +404,7 @@ std::vector<NotKept> SqliteTarget::brokenForeignKeys(const Plan& plan)
         std::int64_t records;
     };
     std::vector<Broken> found;
-    inBatches(referring, named, [&](const std::vector<std::string>& names, const std::vector<const Table*>& batch) {
-        window_->show(names);
+    inBatches(*window_, referring, named, [&](const std::vector<const Table*>& batch) {
         sqlite3_stmt* check = prepare("SELECT \"table\", parent, count(*) FROM pragma_foreign_key_check(?) GROUP BY 1, 2");
         for (const Table* table : batch) {
             int rc = sqlite3_bind_text64(check, 1, table->name.data(), table->name.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -440,14 +443,12 @@ std::vector<NotKept> SqliteTarget::complete(const Plan& plan)
     for (const Table& table : plan.tables)
         if (!table.indexes.empty())
             indexed.push_back(&table);
-    inBatches(indexed, [](const Table& table, std::vector<std::string>& names) { names.push_back(table.name); },
-              [&](const std::vector<std::string>& names, const std::vector<const Table*>& batch) {
-                  window_->show(names);
-                  for (const Table* table : batch)
-                      for (const Index& index : table->indexes)
-                          execute(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) +
-                                  " ON " + quoted(table->name) + " (" + columnList(*table, index.columns, index.descending) + ')');
-              });
+    inBatches(*window_, indexed, tableName, [&](const std::vector<const Table*>& batch) {
+        for (const Table* table : batch)
+            for (const Index& index : table->indexes)
+                execute(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoted(index.name) + " ON " +
+                        quoted(table->name) + " (" + columnList(*table, index.columns, index.descending) + ')');
+    });
 
     window_->show({});
     execute("CREATE TABLE " + quoted(kQueriesTable) + " (name TEXT NOT NULL, kind TEXT NOT NULL, sql TEXT NOT NULL)");
